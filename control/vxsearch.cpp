@@ -100,24 +100,6 @@ std::vector<forms::Control*> VXSearch::PerformEntries() {
           &ExportResult,  &Edit,          &EditAnnotations, &Delete};
 }
 
-std::vector<forms::Control*> VXSearch::Controls() {
-  std::vector<forms::Control*> all = {
-      &Frame1,          &FoundObjects, &ListView1,        &SelectFrame,   &OkCalncelFrame,
-      &SelectAll,       &ClearAll,     &Invert,           &PerformButton, &PerformMenu,
-      &SearchAttribute, &FieldAdd,     &ANDButton,        &ORButton,      &NotButton,
-      &OpenPar,         &ClosePar,     &Command1,         &Query,         &ClearQuery,
-      &NewSearch,       &TextFrame,    &NumericFrame,     &PivotFrame,    &CommonDialog1,
-      &AnyPart,         &StartField,   &WholeField,       &Label2_2,      &SearchText,
-      &TextAdd,         &Equal,        &Greater,          &Smaller,       &GreaterEqual,
-      &SmallerEqual,    &Different,    &Label2_3,         &NumericValue,  &NumericAdd,
-      &Label1,          &GetPoint1,    &UpperLeftLabel,   &X1Label,       &X1Text,
-      &Y1Label,         &Y1Text,       &BottomRightLabel, &X2Label,       &X2Text,
-      &Y2Label,         &Y2Text,       &PivotAdd};
-  for (forms::Control* m : PerformEntries())
-    all.push_back(m);
-  return all;
-}
-
 void VXSearch::SetLayerID(std::string_view layerId) {
   LayerID = layerId;
   BaseLayerID = layerId;

@@ -124,102 +124,139 @@ class VXSearch {
 
   // --- Child controls (twips; design size 11190 x 8595) ---
 
+ private:
+  // Every child control below registers itself here, in declaration (form) order.
+  forms::Form form_;
+
+ public:
+
   float ScaleWidth = 11190;
   float ScaleHeight = 8595;
 
-  forms::Control Frame1{"Frame1", forms::ControlKind::Frame, {0, 0, 10935, 2295}};
-  forms::Control FoundObjects{
-      "FoundObjects", forms::ControlKind::Label, {60, 2280, 2280, 225}, "0 Objects Selected"};
-  forms::ListView ListView1{"ListView1", {0, 2520, 10935, 4215}};
-  forms::Control SelectFrame{"SelectFrame", forms::ControlKind::Frame, {0, 6840, 4095, 495}};
+  forms::Control Frame1{form_, "Frame1", forms::ControlKind::Frame, {0, 0, 10935, 2295}};
+  forms::Control FoundObjects{form_,
+                              "FoundObjects",
+                              forms::ControlKind::Label,
+                              {60, 2280, 2280, 225},
+                              "0 Objects Selected"};
+  forms::ListView ListView1{form_, "ListView1", {0, 2520, 10935, 4215}};
+  forms::Control SelectFrame{form_, "SelectFrame", forms::ControlKind::Frame, {0, 6840, 4095, 495}};
   forms::Control OkCalncelFrame{
-      "OkCalncelFrame", forms::ControlKind::Frame, {6120, 6840, 3135, 495}};
+      form_, "OkCalncelFrame", forms::ControlKind::Frame, {6120, 6840, 3135, 495}};
 
   forms::Control SelectAll{
-      "SelectAll(0)", forms::ControlKind::CommandButton, {0, 120, 1215, 375}, "Select All"};
+      form_, "SelectAll(0)", forms::ControlKind::CommandButton, {0, 120, 1215, 375}, "Select All"};
   forms::Control ClearAll{
-      "ClearAll(1)", forms::ControlKind::CommandButton, {1320, 120, 1215, 375}, "Clear All"};
+      form_, "ClearAll(1)", forms::ControlKind::CommandButton, {1320, 120, 1215, 375}, "Clear All"};
   forms::Control Invert{
-      "Invert(2)", forms::ControlKind::CommandButton, {2640, 120, 1215, 375}, "Invert"};
+      form_, "Invert(2)", forms::ControlKind::CommandButton, {2640, 120, 1215, 375}, "Invert"};
   forms::Control PerformButton{
-      "PerformButton", forms::ControlKind::CommandButton, {0, 120, 1215, 375}, "Perform >"};
+      form_, "PerformButton", forms::ControlKind::CommandButton, {0, 120, 1215, 375}, "Perform >"};
 
-  forms::Control PerformMenu{"PerformMenu(1)", forms::ControlKind::Menu, {}, "Perform"};
-  forms::Control ShowExclusive{"ShowExclusive", forms::ControlKind::Menu, {}, "Show Exclusive"};
-  forms::Control HideExclusive{"HideExclusive", forms::ControlKind::Menu, {}, "Hide Exclusive"};
-  forms::Control CopyCollection{"CopyCollection", forms::ControlKind::Menu, {}, "Copy Selected"};
-  forms::Control MoveCollection{"MoveCollection", forms::ControlKind::Menu, {}, "Group Selected"};
-  forms::Control ExportResult{"ExportResult", forms::ControlKind::Menu, {}, "Export ..."};
-  forms::Control Edit{"Edit", forms::ControlKind::Menu, {}, "Edit ..."};
+  forms::Control PerformMenu{form_, "PerformMenu(1)", forms::ControlKind::Menu, {}, "Perform"};
+  forms::Control ShowExclusive{
+      form_, "ShowExclusive", forms::ControlKind::Menu, {}, "Show Exclusive"};
+  forms::Control HideExclusive{
+      form_, "HideExclusive", forms::ControlKind::Menu, {}, "Hide Exclusive"};
+  forms::Control CopyCollection{
+      form_, "CopyCollection", forms::ControlKind::Menu, {}, "Copy Selected"};
+  forms::Control MoveCollection{
+      form_, "MoveCollection", forms::ControlKind::Menu, {}, "Group Selected"};
+  forms::Control ExportResult{form_, "ExportResult", forms::ControlKind::Menu, {}, "Export ..."};
+  forms::Control Edit{form_, "Edit", forms::ControlKind::Menu, {}, "Edit ..."};
   forms::Control EditAnnotations{
-      "EditAnnotations", forms::ControlKind::Menu, {}, "Edit Annotations ..."};
-  forms::Control Delete{"Delete", forms::ControlKind::Menu, {}, "Delete"};
+      form_, "EditAnnotations", forms::ControlKind::Menu, {}, "Edit Annotations ..."};
+  forms::Control Delete{form_, "Delete", forms::ControlKind::Menu, {}, "Delete"};
 
-  forms::ListBox SearchAttribute{"SearchAttribute", {0, 120, 3375, 1425}};
-  forms::Control FieldAdd{"FieldAdd", forms::ControlKind::CommandButton, {3480, 720, 375, 250}};
+  forms::ListBox SearchAttribute{form_, "SearchAttribute", {0, 120, 3375, 1425}};
+  forms::Control FieldAdd{
+      form_, "FieldAdd", forms::ControlKind::CommandButton, {3480, 720, 375, 250}};
   forms::Control ANDButton{
-      "ANDButton", forms::ControlKind::CommandButton, {4560, 120, 735, 255}, "AND"};
+      form_, "ANDButton", forms::ControlKind::CommandButton, {4560, 120, 735, 255}, "AND"};
   forms::Control ORButton{
-      "ORButton", forms::ControlKind::CommandButton, {5400, 120, 735, 255}, "OR"};
+      form_, "ORButton", forms::ControlKind::CommandButton, {5400, 120, 735, 255}, "OR"};
   forms::Control NotButton{
-      "NotButton", forms::ControlKind::CommandButton, {6240, 120, 735, 255}, "NOT"};
-  forms::Control OpenPar{"OpenPar", forms::ControlKind::CommandButton, {7080, 120, 495, 255}, "("};
+      form_, "NotButton", forms::ControlKind::CommandButton, {6240, 120, 735, 255}, "NOT"};
+  forms::Control OpenPar{
+      form_, "OpenPar", forms::ControlKind::CommandButton, {7080, 120, 495, 255}, "("};
   forms::Control ClosePar{
-      "ClosePar", forms::ControlKind::CommandButton, {7680, 120, 495, 255}, ")"};
+      form_, "ClosePar", forms::ControlKind::CommandButton, {7680, 120, 495, 255}, ")"};
   forms::Control Command1{
-      "Command1", forms::ControlKind::CommandButton, {10560, 0, 375, 255}, ".."};
-  forms::TextBox Query{"Query", {0, 1600, 9255, 660}, true};
-  forms::Control ClearQuery{
-      "ClearQuery", forms::ControlKind::CommandButton, {9360, 1600, 1500, 300}, "Clear Query"};
+      form_, "Command1", forms::ControlKind::CommandButton, {10560, 0, 375, 255}, ".."};
+  forms::TextBox Query{form_, "Query", {0, 1600, 9255, 660}, true};
+  forms::Control ClearQuery{form_,
+                            "ClearQuery",
+                            forms::ControlKind::CommandButton,
+                            {9360, 1600, 1500, 300},
+                            "Clear Query"};
   forms::Control NewSearch{
-      "NewSearch", forms::ControlKind::CommandButton, {9360, 1950, 1500, 300}, "Execute"};
-  forms::Control TextFrame{"TextFrame", forms::ControlKind::Frame, {4320, 480, 3855, 855}};
-  forms::Control NumericFrame{"NumericFrame", forms::ControlKind::Frame, {4440, 480, 3735, 1095}};
-  forms::Control PivotFrame{"PivotFrame", forms::ControlKind::Frame, {4080, 480, 4455, 1095}};
-  forms::CommonDialog CommonDialog1{"CommonDialog1", "shp", "Export Result", "*.shp"};
+      form_, "NewSearch", forms::ControlKind::CommandButton, {9360, 1950, 1500, 300}, "Execute"};
+  forms::Control TextFrame{form_, "TextFrame", forms::ControlKind::Frame, {4320, 480, 3855, 855}};
+  forms::Control NumericFrame{
+      form_, "NumericFrame", forms::ControlKind::Frame, {4440, 480, 3735, 1095}};
+  forms::Control PivotFrame{
+      form_, "PivotFrame", forms::ControlKind::Frame, {4080, 480, 4455, 1095}};
+  forms::CommonDialog CommonDialog1{form_, "CommonDialog1", "shp", "Export Result", "*.shp"};
 
   forms::Control AnyPart{
-      "AnyPart", forms::ControlKind::CommandButton, {120, 120, 1335, 255}, "Contains"};
-  forms::Control StartField{
-      "StartField", forms::ControlKind::CommandButton, {1560, 120, 1095, 255}, "Starts with"};
+      form_, "AnyPart", forms::ControlKind::CommandButton, {120, 120, 1335, 255}, "Contains"};
+  forms::Control StartField{form_,
+                            "StartField",
+                            forms::ControlKind::CommandButton,
+                            {1560, 120, 1095, 255},
+                            "Starts with"};
   forms::Control WholeField{
-      "WholeField", forms::ControlKind::CommandButton, {2760, 120, 1095, 255}, "Equals to"};
-  forms::Control Label2_2{"Label2(2)", forms::ControlKind::Label, {240, 525, 735, 255}, "String:"};
-  forms::TextBox SearchText{"SearchText", {960, 480, 2175, 285}};
-  forms::Control TextAdd{"TextAdd", forms::ControlKind::CommandButton, {3240, 480, 375, 255}};
+      form_, "WholeField", forms::ControlKind::CommandButton, {2760, 120, 1095, 255}, "Equals to"};
+  forms::Control Label2_2{
+      form_, "Label2(2)", forms::ControlKind::Label, {240, 525, 735, 255}, "String:"};
+  forms::TextBox SearchText{form_, "SearchText", {960, 480, 2175, 285}};
+  forms::Control TextAdd{
+      form_, "TextAdd", forms::ControlKind::CommandButton, {3240, 480, 375, 255}};
 
-  forms::Control Equal{"Equal", forms::ControlKind::CommandButton, {600, 120, 375, 255}, "="};
-  forms::Control Greater{"Greater", forms::ControlKind::CommandButton, {1080, 120, 375, 255}, ">"};
-  forms::Control Smaller{"Smaller", forms::ControlKind::CommandButton, {1560, 120, 375, 255}, "<"};
+  forms::Control Equal{
+      form_, "Equal", forms::ControlKind::CommandButton, {600, 120, 375, 255}, "="};
+  forms::Control Greater{
+      form_, "Greater", forms::ControlKind::CommandButton, {1080, 120, 375, 255}, ">"};
+  forms::Control Smaller{
+      form_, "Smaller", forms::ControlKind::CommandButton, {1560, 120, 375, 255}, "<"};
   forms::Control GreaterEqual{
-      "GreaterEqual", forms::ControlKind::CommandButton, {2040, 120, 375, 255}, ">="};
+      form_, "GreaterEqual", forms::ControlKind::CommandButton, {2040, 120, 375, 255}, ">="};
   forms::Control SmallerEqual{
-      "SmallerEqual", forms::ControlKind::CommandButton, {2520, 120, 375, 255}, "<="};
+      form_, "SmallerEqual", forms::ControlKind::CommandButton, {2520, 120, 375, 255}, "<="};
   forms::Control Different{
-      "Different", forms::ControlKind::CommandButton, {3000, 120, 375, 255}, "<>"};
-  forms::Control Label2_3{"Label2(3)", forms::ControlKind::Label, {240, 525, 735, 255}, "Value:"};
-  forms::TextBox NumericValue{"NumericValue", {960, 480, 2175, 285}};
-  forms::Control NumericAdd{"NumericAdd", forms::ControlKind::CommandButton, {3240, 480, 375, 255}};
+      form_, "Different", forms::ControlKind::CommandButton, {3000, 120, 375, 255}, "<>"};
+  forms::Control Label2_3{
+      form_, "Label2(3)", forms::ControlKind::Label, {240, 525, 735, 255}, "Value:"};
+  forms::TextBox NumericValue{form_, "NumericValue", {960, 480, 2175, 285}};
+  forms::Control NumericAdd{
+      form_, "NumericAdd", forms::ControlKind::CommandButton, {3240, 480, 375, 255}};
 
-  forms::Control Label1{
-      "Label1", forms::ControlKind::Label, {1320, 120, 2055, 255}, "Click to select area from 3D:"};
-  forms::Control GetPoint1{"GetPoint1", forms::ControlKind::CommandButton, {3360, 110, 375, 255}};
+  forms::Control Label1{form_,
+                        "Label1",
+                        forms::ControlKind::Label,
+                        {1320, 120, 2055, 255},
+                        "Click to select area from 3D:"};
+  forms::Control GetPoint1{
+      form_, "GetPoint1", forms::ControlKind::CommandButton, {3360, 110, 375, 255}};
   forms::Control UpperLeftLabel{
-      "UpperLeftLabel", forms::ControlKind::Label, {0, 480, 855, 255}, "Upper Left"};
-  forms::Control X1Label{"X1Label", forms::ControlKind::Label, {1080, 480, 135, 255}, "X:"};
-  forms::TextBox X1Text{"X1Text", {1320, 420, 975, 285}};
-  forms::Control Y1Label{"Y1Label", forms::ControlKind::Label, {2400, 480, 135, 255}, "Y:"};
-  forms::TextBox Y1Text{"Y1Text", {2640, 420, 975, 285}};
+      form_, "UpperLeftLabel", forms::ControlKind::Label, {0, 480, 855, 255}, "Upper Left"};
+  forms::Control X1Label{form_, "X1Label", forms::ControlKind::Label, {1080, 480, 135, 255}, "X:"};
+  forms::TextBox X1Text{form_, "X1Text", {1320, 420, 975, 285}};
+  forms::Control Y1Label{form_, "Y1Label", forms::ControlKind::Label, {2400, 480, 135, 255}, "Y:"};
+  forms::TextBox Y1Text{form_, "Y1Text", {2640, 420, 975, 285}};
   forms::Control BottomRightLabel{
-      "BottomRightLabel", forms::ControlKind::Label, {0, 780, 975, 255}, "Bottom Right"};
-  forms::Control X2Label{"X2Label", forms::ControlKind::Label, {1080, 780, 135, 255}, "X:"};
-  forms::TextBox X2Text{"X2Text", {1320, 720, 975, 285}};
-  forms::Control Y2Label{"Y2Label", forms::ControlKind::Label, {2400, 780, 135, 255}, "Y:"};
-  forms::TextBox Y2Text{"Y2Text", {2640, 720, 975, 285}};
-  forms::Control PivotAdd{"PivotAdd", forms::ControlKind::CommandButton, {3650, 720, 375, 255}};
+      form_, "BottomRightLabel", forms::ControlKind::Label, {0, 780, 975, 255}, "Bottom Right"};
+  forms::Control X2Label{form_, "X2Label", forms::ControlKind::Label, {1080, 780, 135, 255}, "X:"};
+  forms::TextBox X2Text{form_, "X2Text", {1320, 720, 975, 285}};
+  forms::Control Y2Label{form_, "Y2Label", forms::ControlKind::Label, {2400, 780, 135, 255}, "Y:"};
+  forms::TextBox Y2Text{form_, "Y2Text", {2640, 720, 975, 285}};
+  forms::Control PivotAdd{
+      form_, "PivotAdd", forms::ControlKind::CommandButton, {3650, 720, 375, 255}};
 
   // Every child control, in form order, for front ends that lay them out.
-  std::vector<forms::Control*> Controls();
+  const std::vector<forms::Control*>& Controls() const { return form_.Controls(); }
+  // The child control named `name` as the form declares it; nullptr when none.
+  forms::Control* FindControl(std::string_view name) const { return form_.Find(name); }
   // The entries of PerformMenu(1) in order (action codes 0 to 7).
   std::vector<forms::Control*> PerformEntries();
 

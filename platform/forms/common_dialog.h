@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/forms/control.h"
+#include "platform/forms/form.h"
 
 namespace vx::forms {
 
@@ -14,6 +15,12 @@ class CommonDialog : public Control {
         defaultExt_(std::move(defaultExt)),
         title_(std::move(title)),
         filter_(std::move(filter)) {}
+  // The same, declared as a child control of `form`.
+  CommonDialog(Form& form, std::string name, std::string defaultExt, std::string title,
+               std::string filter)
+      : CommonDialog(std::move(name), std::move(defaultExt), std::move(title), std::move(filter)) {
+    form.Add(*this);
+  }
 
   const std::string& DefaultExt() const { return defaultExt_; }
   const std::string& DialogTitle() const { return title_; }

@@ -1,9 +1,23 @@
 #include "platform/forms/control.h"
 
+#include "platform/forms/form.h"
+
 namespace vx::forms {
 
 Control::Control(std::string name, ControlKind kind, Geometry geometry, std::string caption)
     : name_(std::move(name)), kind_(kind), geometry_(geometry), caption_(std::move(caption)) {}
+
+Control::Control(Form& form, std::string name, ControlKind kind, Geometry geometry,
+                 std::string caption)
+    : Control(std::move(name), kind, geometry, std::move(caption)) {
+  form.Add(*this);
+}
+
+Control* Form::Find(std::string_view name) const {
+  for (Control* c : controls_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
 
 void Control::Notify(const Change& change) const {
   if (observer_) observer_->OnChanged(*this, change);

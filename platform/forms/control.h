@@ -56,6 +56,7 @@ struct Change {
 };
 
 class Control;
+class Form;
 
 // Follows the changes of one or more controls.
 class ControlObserver {
@@ -69,6 +70,9 @@ class ControlObserver {
 class Control {
  public:
   Control(std::string name, ControlKind kind, Geometry geometry = {}, std::string caption = {});
+  // The same, declared as a child control of `form`.
+  Control(Form& form, std::string name, ControlKind kind, Geometry geometry = {},
+          std::string caption = {});
   virtual ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;

@@ -10,6 +10,11 @@ ListBox::ListBox(std::string name, Geometry geometry)
   SetForeColor(kSystemColor | 8);
 }
 
+ListBox::ListBox(Form& form, std::string name, Geometry geometry)
+    : ListBox(std::move(name), geometry) {
+  form.Add(*this);
+}
+
 const ListBox::Entry& ListBox::At(int index) const {
   if (index < 0 || index >= ListCount()) Raise(err::kInvalidProcedureCall);
   return entries_[static_cast<std::size_t>(index)];

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/forms/control.h"
+#include "platform/forms/form.h"
 
 namespace vx::forms {
 
 class ListBox : public Control {
  public:
   ListBox(std::string name, Geometry geometry);
+  // The same, declared as a child control of `form`.
+  ListBox(Form& form, std::string name, Geometry geometry);
 
   // Number of entries.
   int ListCount() const { return static_cast<int>(entries_.size()); }

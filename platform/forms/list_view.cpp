@@ -19,6 +19,11 @@ ListView::ListView(std::string name, Geometry geometry)
   SetForeColor(kSystemColor | 8);
 }
 
+ListView::ListView(Form& form, std::string name, Geometry geometry)
+    : ListView(std::move(name), geometry) {
+  form.Add(*this);
+}
+
 void ListView::Announce(const Change& change) {
   if (batchDepth_ == 0) {
     Notify(change);

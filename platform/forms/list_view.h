@@ -13,6 +13,7 @@
 
 #include "platform/forms/chunked_vector.h"
 #include "platform/forms/control.h"
+#include "platform/forms/form.h"
 
 namespace vx::forms {
 
@@ -22,6 +23,8 @@ class ListView : public Control {
   static constexpr float kDefaultColumnWidth = 1440;
 
   ListView(std::string name, Geometry geometry);
+  // The same, declared as a child control of `form`.
+  ListView(Form& form, std::string name, Geometry geometry);
 
   // Column headers.
   int ColumnCount() const { return static_cast<int>(columns_.size()); }

@@ -11,6 +11,11 @@ TextBox::TextBox(std::string name, Geometry geometry, bool multiLine)
   SetForeColor(kSystemColor | 8);  // window text
 }
 
+TextBox::TextBox(Form& form, std::string name, Geometry geometry, bool multiLine)
+    : TextBox(std::move(name), geometry, multiLine) {
+  form.Add(*this);
+}
+
 void TextBox::SetText(std::string_view text) {
   text_ = text;
   caret_ = 0;

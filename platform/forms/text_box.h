@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "platform/forms/control.h"
+#include "platform/forms/form.h"
 
 namespace vx::forms {
 
 class TextBox : public Control {
  public:
   TextBox(std::string name, Geometry geometry, bool multiLine = false);
+  // The same, declared as a child control of `form`.
+  TextBox(Form& form, std::string name, Geometry geometry, bool multiLine = false);
 
   const std::string& Text() const { return text_; }
   // Sets the whole text; like the native control, this puts the caret at the start.

@@ -1,4 +1,7 @@
 // Creation, layer assignment, the ".." and "Perform >" buttons, resizing and dispatch.
+#include <set>
+#include <string>
+
 #include "control/identity.h"
 #include "panel_fixture.h"
 
@@ -211,7 +214,24 @@ TEST_F(ShellTest, ChildControlsCarryTheFormsSettings) {
   EXPECT_EQ(p.SearchText.Container(), &p.TextFrame);
   EXPECT_TRUE(p.Query.MultiLine());
   EXPECT_EQ(p.CommonDialog1.DialogTitle(), "Export Result");
-  EXPECT_EQ(p.Controls().size(), 61u);
+}
+
+TEST_F(ShellTest, EveryChildControlIsFoundByItsFormName) {
+  VXSearch& p = Panel();
+  EXPECT_EQ(p.FindControl("Query"), &p.Query);
+  EXPECT_EQ(p.FindControl("SelectAll(0)"), &p.SelectAll);
+  EXPECT_EQ(p.FindControl("Delete"), &p.Delete);
+  EXPECT_EQ(p.FindControl("Nothing"), nullptr);
+  // Names are unique, and every container is itself one of the controls.
+  std::set<std::string> names;
+  for (const forms::Control* c : p.Controls()) {
+    EXPECT_TRUE(names.insert(c->Name()).second) << c->Name();
+    if (c->Container()) {
+      EXPECT_EQ(p.FindControl(c->Container()->Name()), c->Container());
+    }
+  }
+  for (const forms::Control* e : p.PerformEntries())
+    EXPECT_EQ(p.FindControl(e->Name()), e);
 }
 
 }  // namespace
