@@ -3,11 +3,11 @@
 #include <fstream>
 #include <optional>
 
+#include "app/cli/eval_lines.h"
 #include "app/cli/output.h"
 #include "app/cli/script_runner.h"
 #include "app/cli/session.h"
 #include "platform/error.h"
-#include "platform/script/eval_lines.h"
 
 namespace vx::cli {
 
@@ -82,7 +82,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   const std::optional<Options> o = Parse(args, err);
   if (!o) return kExitUsage;
   if (o->eval) {
-    script::EvalLines(in, out);
+    EvalLines(in, out);
     return kExitOk;
   }
   std::optional<Session> session;
@@ -115,7 +115,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   } catch (const SourceError& e) {
     err << "vxsearch: " << e.what() << '\n';
     return kExitSource;
-  } catch (const ScriptError& e) {
+  } catch (const ScriptUsageError& e) {
     err << "vxsearch: " << e.what() << '\n';
     return kExitUsage;
   } catch (const RuntimeError& e) {

@@ -1,5 +1,9 @@
 #include "app/cli/output.h"
 
+#include <vector>
+
+#include "app/cli/session.h"
+
 namespace vx::cli {
 
 void WriteEscaped(std::ostream& out, std::string_view text) {
@@ -42,6 +46,81 @@ void WriteFields(std::ostream& out, const forms::ListBox& fields) {
     WriteEscaped(out, fields.List(i));
     out << '\t' << fields.ItemData(i) << '\n';
   }
+}
+
+namespace {
+
+std::string_view KindName(viewer::ItemKind kind) {
+  switch (kind) {
+    case viewer::ItemKind::Group:
+      return "group";
+    case viewer::ItemKind::Feature:
+      return "feature";
+    case viewer::ItemKind::Annotation:
+      return "label";
+    case viewer::ItemKind::Polygon:
+      return "polygon";
+    case viewer::ItemKind::Empty:
+      break;
+  }
+  return "item";
+}
+
+}  // namespace
+
+void WriteTree(std::ostream& out, const viewer::ObjectTree& tree) {
+  // Iterative pre-order, so that any depth is fine.
+  int depth = 0;
+  ItemId id = tree.FirstChild(0);
+  while (id != 0) {
+    const viewer::ItemKind kind = tree.Kind(id);
+    const viewer::FeatureData* feature = tree.Feature(id);
+    out << depth << '\t' << id << '\t' << KindName(kind) << '\t';
+    WriteEscaped(out, feature ? feature->objectId : tree.Name(id));
+    out << '\t' << (tree.Visible(id) ? '1' : '0');
+    if (kind == viewer::ItemKind::Polygon) {
+      out << '\t';
+      bool first = true;
+      for (const viewer::Vertex& v : tree.Vertices(id)) {
+        if (!first) out << ' ';
+        first = false;
+        out << FormatDouble(v.x) << ',' << FormatDouble(v.y);
+      }
+    }
+    out << '\n';
+    if (const ItemId child = tree.FirstChild(id); child != 0) {
+      ++depth;
+      id = child;
+      continue;
+    }
+    while (id != 0 && tree.NextSibling(id) == 0) {
+      id = tree.Parent(id);
+      --depth;
+    }
+    if (id != 0) id = tree.NextSibling(id);
+  }
+}
+
+void WriteState(std::ostream& out, Session& session) {
+  const viewer::ViewerHost& host = session.Host();
+  const VXSearch& p = session.Panel();
+  const std::optional<Variant> param500 = host.RenderParam(500);
+  const auto line = [&out](std::string_view name, const std::string& value) {
+    out << name << '\t';
+    WriteEscaped(out, value);
+    out << '\n';
+  };
+  line("RenderLockDepth", std::to_string(host.RenderLockDepth()));
+  line("TreeUpdatesSuspended", std::to_string(host.TreeUpdatesSuspended()));
+  line("Param500", param500 ? ToText(*param500) : std::string());
+  line("MousePointer", std::to_string(session.Ui().MousePointer()));
+  line("MouseMode", std::to_string(host.MouseMode()));
+  line("SelectedCount", std::to_string(p.SelectedCount));
+  line("PickState", std::to_string(p.PickState));
+  line("AreaMode", std::to_string(p.AreaMode));
+  line("LayerID", p.LayerID);
+  line("BaseLayerID", p.BaseLayerID);
+  line("HasAnnotations", p.HasAnnotations ? "1" : "0");
 }
 
 void WriteMessage(std::ostream& err, const HeadlessUi::Message& message) {

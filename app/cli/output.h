@@ -7,8 +7,11 @@
 
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
+#include "viewer/object_tree.h"
 
 namespace vx::cli {
+
+class Session;
 
 // Writes `text` with TAB, line breaks and backslash written as \t, \n (\r as \r), \\.
 void WriteEscaped(std::ostream& out, std::string_view text);
@@ -17,6 +20,16 @@ void WriteEscaped(std::ostream& out, std::string_view text);
 void WriteTable(std::ostream& out, const forms::ListView& list);
 // The field list: INDEX TAB TEXT TAB TYPECODE per entry.
 void WriteFields(std::ostream& out, const forms::ListBox& fields);
+// The object tree, one line per item in pre-order: depth (0 for top-level items) TAB item ID
+// TAB kind (group, feature, label, polygon, item) TAB name (the object ID for features and
+// labels) TAB 1 or 0 for visible; a polygon adds TAB and its vertices as "x,y" pairs separated
+// by blanks.
+void WriteTree(std::ostream& out, const viewer::ObjectTree& tree);
+// The state of the host and the panel that the busy convention and picking change, one
+// "name TAB value" line each: RenderLockDepth, TreeUpdatesSuspended (the depth), Param500
+// (empty when never set), MousePointer, MouseMode, SelectedCount, PickState, AreaMode,
+// LayerID, BaseLayerID, HasAnnotations (1 or 0).
+void WriteState(std::ostream& out, Session& session);
 // One message box: "message: TEXT" with " [TITLE]" when it has a title.
 void WriteMessage(std::ostream& err, const HeadlessUi::Message& message);
 

@@ -1,8 +1,8 @@
 #include "app/cli/script_runner.h"
 
 #include <charconv>
-#include <functional>
-#include <map>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "app/cli/output.h"
@@ -12,42 +12,44 @@ namespace vx::cli {
 
 namespace {
 
-using Handler = void (VXSearch::*)();
+// How much of a script's text an error message quotes at the most.
+constexpr std::size_t kMaxQuoted = 200;
 
-// The buttons and list events a script can click.
-const std::map<std::string, Handler, std::less<>>& Clicks() {
-  static const std::map<std::string, Handler, std::less<>> clicks = {
-      {"ANDButton", &VXSearch::ANDButton_Click},
-      {"AnyPart", &VXSearch::AnyPart_Click},
-      {"ClearQuery", &VXSearch::ClearQuery_Click},
-      {"ClosePar", &VXSearch::ClosePar_Click},
-      {"Command1", &VXSearch::Command1_Click},
-      {"Different", &VXSearch::Different_Click},
-      {"Equal", &VXSearch::Equal_Click},
-      {"FieldAdd", &VXSearch::FieldAdd_Click},
-      {"Greater", &VXSearch::Greater_Click},
-      {"GreaterEqual", &VXSearch::GreaterEqual_Click},
-      {"NewSearch", &VXSearch::NewSearch_Click},
-      {"NotButton", &VXSearch::NotButton_Click},
-      {"NumericAdd", &VXSearch::NumericAdd_Click},
-      {"ORButton", &VXSearch::ORButton_Click},
-      {"OpenPar", &VXSearch::OpenPar_Click},
-      {"PerformButton", &VXSearch::PerformButton_Click},
-      {"SearchAttribute", &VXSearch::SearchAttribute_Click},
-      {"Smaller", &VXSearch::Smaller_Click},
-      {"SmallerEqual", &VXSearch::SmallerEqual_Click},
-      {"StartField", &VXSearch::StartField_Click},
-      {"TextAdd", &VXSearch::TextAdd_Click},
-      {"WholeField", &VXSearch::WholeField_Click},
-  };
-  return clicks;
+// What a command works with.
+struct Context {
+  Session& session;
+  VXSearch& panel;
+  std::ostream& out;
+  std::string where;       // "script line N", for messages
+  std::string_view usage;  // the command's form, for messages
+};
+
+// One script command: its name, the form of its arguments (for messages) and what it does with
+// the text after the name.
+struct Command {
+  std::string_view name;
+  std::string_view usage;
+  void (*run)(Context& c, std::string_view args);
+};
+
+// `text` in double quotes, cut to kMaxQuoted bytes (at a character boundary) with "..." after.
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  if (text.size() <= kMaxQuoted) {
+    out.append(text);
+  } else {
+    std::size_t cut = kMaxQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+      --cut;
+    out.append(text.substr(0, cut)).append("...");
+  }
+  return out + "\"";
 }
 
-forms::TextBox* TextBoxNamed(VXSearch& p, std::string_view name) {
-  for (forms::TextBox* box :
-       {&p.Query, &p.NumericValue, &p.SearchText, &p.X1Text, &p.Y1Text, &p.X2Text, &p.Y2Text})
-    if (box->Name() == name) return box;
-  return nullptr;
+[[noreturn]] void Fail(const Context& c, std::string_view message) {
+  std::string text = c.where + ": " + std::string(message);
+  if (!c.usage.empty()) text.append(" (usage: ").append(c.usage).append(")");
+  throw ScriptUsageError(text);
 }
 
 // Splits off the first blank-separated word of `rest`; `rest` keeps what follows the blank.
@@ -58,12 +60,155 @@ std::string_view Word(std::string_view& rest) {
   return word;
 }
 
-long Number(std::string_view text, const std::string& where) {
-  long value = 0;
+// `text` as a whole number of type T; a usage error when it is none or out of T's range.
+template <typename T>
+T Number(const Context& c, std::string_view text) {
+  T value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size())
-    throw ScriptError(where + ": \"" + std::string(text) + "\" is not a number");
+  if (ec == std::errc::result_out_of_range)
+    Fail(c, Quote(text) + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
+                " to " + std::to_string(std::numeric_limits<T>::max()) + ")");
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+    Fail(c, Quote(text) + " is not a whole number");
   return value;
+}
+
+forms::TextBox& TextBoxNamed(const Context& c, std::string_view name) {
+  auto* box = dynamic_cast<forms::TextBox*>(c.panel.FindControl(name));
+  if (!box) Fail(c, "no text box named " + Quote(name));
+  return *box;
+}
+
+using Handler = void (VXSearch::*)();
+
+// The buttons and list events a script can click.
+constexpr std::pair<std::string_view, Handler> kClicks[] = {
+    {"ANDButton", &VXSearch::ANDButton_Click},
+    {"AnyPart", &VXSearch::AnyPart_Click},
+    {"ClearQuery", &VXSearch::ClearQuery_Click},
+    {"ClosePar", &VXSearch::ClosePar_Click},
+    {"Command1", &VXSearch::Command1_Click},
+    {"Different", &VXSearch::Different_Click},
+    {"Equal", &VXSearch::Equal_Click},
+    {"FieldAdd", &VXSearch::FieldAdd_Click},
+    {"Greater", &VXSearch::Greater_Click},
+    {"GreaterEqual", &VXSearch::GreaterEqual_Click},
+    {"NewSearch", &VXSearch::NewSearch_Click},
+    {"NotButton", &VXSearch::NotButton_Click},
+    {"NumericAdd", &VXSearch::NumericAdd_Click},
+    {"ORButton", &VXSearch::ORButton_Click},
+    {"OpenPar", &VXSearch::OpenPar_Click},
+    {"PerformButton", &VXSearch::PerformButton_Click},
+    {"SearchAttribute", &VXSearch::SearchAttribute_Click},
+    {"Smaller", &VXSearch::Smaller_Click},
+    {"SmallerEqual", &VXSearch::SmallerEqual_Click},
+    {"StartField", &VXSearch::StartField_Click},
+    {"TextAdd", &VXSearch::TextAdd_Click},
+    {"WholeField", &VXSearch::WholeField_Click},
+};
+
+// The text boxes whose key presses have a handler of their own.
+constexpr std::pair<std::string_view, void (VXSearch::*)(int)> kKeyHandlers[] = {
+    {"Query", &VXSearch::Query_KeyPress},
+    {"NumericValue", &VXSearch::NumericValue_KeyPress},
+    {"SearchText", &VXSearch::SearchText_KeyPress},
+};
+
+// What `print` can print besides a control's text or caption.
+constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
+    {"table", [](Context& c) { WriteTable(c.out, c.panel.ListView1); }},
+    {"fields", [](Context& c) { WriteFields(c.out, c.panel.SearchAttribute); }},
+    {"query",
+     [](Context& c) {
+       WriteEscaped(c.out, c.panel.Query.Text());
+       c.out << '\n';
+     }},
+    {"count", [](Context& c) { c.out << c.panel.FoundObjects.Caption() << '\n'; }},
+    {"tree", [](Context& c) { WriteTree(c.out, c.session.Host().Tree()); }},
+    {"state", [](Context& c) { WriteState(c.out, c.session); }},
+};
+
+template <typename Value, std::size_t N>
+const Value* Lookup(const std::pair<std::string_view, Value> (&table)[N], std::string_view name) {
+  for (const auto& [key, value] : table)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+void Print(Context& c, std::string_view what) {
+  if (const auto* print = Lookup(kPrints, what)) return (*print)(c);
+  // Any text box's text or label's caption.
+  const forms::Control* control = c.panel.FindControl(what);
+  if (const auto* box = dynamic_cast<const forms::TextBox*>(control)) {
+    WriteEscaped(c.out, box->Text());
+  } else if (control && control->Kind() == forms::ControlKind::Label) {
+    WriteEscaped(c.out, control->Caption());
+  } else {
+    Fail(c, "nothing to print named " + Quote(what));
+  }
+  c.out << '\n';
+}
+
+constexpr Command kCommands[] = {
+    {"layer", "layer NAME|ID",
+     [](Context& c, std::string_view args) {
+       c.panel.SetLayerID(std::to_string(c.session.FindLayer(std::string(args))));
+     }},
+    {"type", "type BOX TEXT",
+     [](Context& c, std::string_view args) {
+       forms::TextBox& box = TextBoxNamed(c, Word(args));
+       box.Type(args);
+     }},
+    {"set", "set BOX TEXT",
+     [](Context& c, std::string_view args) {
+       forms::TextBox& box = TextBoxNamed(c, Word(args));
+       box.SetText(args);
+     }},
+    {"select", "select SearchAttribute INDEX",
+     [](Context& c, std::string_view args) {
+       if (Word(args) != "SearchAttribute") Fail(c, "select takes SearchAttribute");
+       c.panel.SearchAttribute.SetListIndex(Number<int>(c, args));
+       c.panel.SearchAttribute_Click();
+     }},
+    {"click", "click NAME",
+     [](Context& c, std::string_view args) {
+       const Handler* handler = Lookup(kClicks, args);
+       if (!handler) Fail(c, "nothing to click named " + Quote(args));
+       (c.panel.**handler)();
+     }},
+    {"dblclick", "dblclick SearchAttribute",
+     [](Context& c, std::string_view args) {
+       if (args != "SearchAttribute") Fail(c, "dblclick takes SearchAttribute");
+       c.panel.SearchAttribute_DblClick();
+     }},
+    {"key", "key BOX CODE",
+     [](Context& c, std::string_view args) {
+       const std::string_view name = Word(args);
+       forms::TextBox& box = TextBoxNamed(c, name);
+       const int code = Number<int>(c, args);
+       if (const auto* handler = Lookup(kKeyHandlers, name)) (c.panel.**handler)(code);
+       box.ReceiveKey(code);
+     }},
+    {"resize", "resize W H",
+     [](Context& c, std::string_view args) {
+       const auto w = Number<std::int32_t>(c, Word(args));
+       const auto h = Number<std::int32_t>(c, args);
+       c.panel.Resize(static_cast<float>(w), static_cast<float>(h));
+     }},
+    {"answer", "answer yes|no",
+     [](Context& c, std::string_view args) {
+       if (args != "yes" && args != "no") Fail(c, "answer yes or no");
+       c.session.Ui().answers.push_back(args == "yes" ? kAnswerYes : kAnswerNo);
+     }},
+    {"print", "print table|fields|query|count|tree|state|NAME",
+     [](Context& c, std::string_view args) { Print(c, args); }},
+};
+
+// `line` without the blanks (spaces and tabs) around it.
+std::string_view Trim(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
@@ -77,76 +222,21 @@ void WriteError(std::ostream& err, const RuntimeError& error) {
 }
 
 bool RunScript(Session& session, std::istream& script, std::ostream& out, std::ostream& err) {
-  VXSearch& p = session.Panel();
   bool ok = true;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string where = "script line " + std::to_string(number);
-    std::string_view rest = line;
-    while (!rest.empty() && rest.front() == ' ')
-      rest.remove_prefix(1);
+    std::string_view rest = Trim(line);
     if (rest.empty() || rest.front() == '#') continue;
-    const std::string_view command = Word(rest);
+    Context c{session, session.Panel(), out, "script line " + std::to_string(number), {}};
+    const std::string_view name = Word(rest);
+    const Command* command = nullptr;
+    for (const Command& k : kCommands)
+      if (k.name == name) command = &k;
+    if (!command) Fail(c, "unknown command " + Quote(name));
+    c.usage = command->usage;
     try {
-      if (command == "layer") {
-        p.SetLayerID(std::to_string(session.FindLayer(std::string(rest))));
-      } else if (command == "type" || command == "set") {
-        forms::TextBox* box = TextBoxNamed(p, Word(rest));
-        if (!box) throw ScriptError(where + ": no text box of that name");
-        if (command == "set")
-          box->SetText(rest);
-        else
-          box->Type(rest);
-      } else if (command == "select") {
-        if (Word(rest) != "SearchAttribute")
-          throw ScriptError(where + ": select takes SearchAttribute");
-        p.SearchAttribute.SetListIndex(static_cast<int>(Number(rest, where)));
-        p.SearchAttribute_Click();
-      } else if (command == "click") {
-        const auto it = Clicks().find(rest);
-        if (it == Clicks().end())
-          throw ScriptError(where + ": nothing to click named \"" + std::string(rest) + "\"");
-        (p.*(it->second))();
-      } else if (command == "dblclick") {
-        if (rest != "SearchAttribute")
-          throw ScriptError(where + ": dblclick takes SearchAttribute");
-        p.SearchAttribute_DblClick();
-      } else if (command == "key") {
-        const std::string_view name = Word(rest);
-        forms::TextBox* box = TextBoxNamed(p, name);
-        const int code = static_cast<int>(Number(rest, where));
-        if (name == "Query")
-          p.Query_KeyPress(code);
-        else if (name == "NumericValue")
-          p.NumericValue_KeyPress(code);
-        else if (name == "SearchText")
-          p.SearchText_KeyPress(code);
-        else if (!box)
-          throw ScriptError(where + ": no text box of that name");
-        box->ReceiveKey(code);
-      } else if (command == "resize") {
-        const long w = Number(Word(rest), where);
-        const long h = Number(rest, where);
-        p.Resize(static_cast<float>(w), static_cast<float>(h));
-      } else if (command == "answer") {
-        if (rest != "yes" && rest != "no") throw ScriptError(where + ": answer yes or no");
-        session.Ui().answers.push_back(rest == "yes" ? kAnswerYes : kAnswerNo);
-      } else if (command == "print") {
-        if (rest == "table")
-          WriteTable(out, p.ListView1);
-        else if (rest == "fields")
-          WriteFields(out, p.SearchAttribute);
-        else if (rest == "query") {
-          WriteEscaped(out, p.Query.Text());
-          out << '\n';
-        } else if (rest == "count")
-          out << p.FoundObjects.Caption() << '\n';
-        else
-          throw ScriptError(where + ": print table, fields, query or count");
-      } else {
-        throw ScriptError(where + ": unknown command \"" + std::string(command) + "\"");
-      }
+      command->run(c, rest);
     } catch (const RuntimeError& e) {
       WriteError(err, e);
       ok = false;

@@ -10,16 +10,16 @@
 
 namespace vx::cli {
 
-// A line that is not a command the runner knows: exit status 2.
-class ScriptError : public std::runtime_error {
+// A script line that is not a well-formed command: exit status 2.
+class ScriptUsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // Runs every line of `script`. A handler's run-time error is printed to `err` as
 // "error NUMBER: DESCRIPTION (SOURCE)" and the script goes on; returns whether none failed.
-// Throws ScriptError for a malformed line (naming its number), SourceError for a layer that
-// does not exist.
+// Throws ScriptUsageError for a malformed line (naming its number), SourceError for a layer
+// that does not exist.
 bool RunScript(Session& session, std::istream& script, std::ostream& out, std::ostream& err);
 
 // Prints a run-time error as the program reports it.

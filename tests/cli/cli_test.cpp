@@ -109,12 +109,59 @@ TEST_F(CliTest, DrivesThePanelFromAScript) {
   EXPECT_NE(out.str().find("1\ts\t"), std::string::npos);
 }
 
+TEST_F(CliTest, PrintsTheTreeTheStateAndAnyControlsText) {
+  const std::string script =
+      "  print tree  \n"
+      "\t# a comment after a tab\n"
+      "set X1Text 12.5\n"
+      "print X1Text\n"
+      "print FoundObjects\n"
+      "print state\n";
+  EXPECT_EQ(Run({"--script", "-", Scene()}, script), kExitOk);
+  EXPECT_EQ(out.str().substr(0, out.str().find("Selected\t")),
+            "0\t1\tgroup\tCities\t1\n"
+            "1\t2\tfeature\tp\t1\n"
+            "1\t3\tfeature\tr\t1\n"
+            "1\t4\tfeature\ts\t1\n"
+            "0\t5\tgroup\tRivers\t1\n"
+            "12.5\n"
+            "0 Objects Selected\n"
+            "RenderLockDepth\t0\n"
+            "TreeUpdatesSuspended\t0\n"
+            "Param500\t\n"
+            "MousePointer\t0\n"
+            "MouseMode\t0\n"
+            "SelectedCount\t0\n"
+            "PickState\t0\n"
+            "AreaMode\t0\n"
+            "LayerID\t1\n"
+            "BaseLayerID\t1\n"
+            "HasAnnotations\t0\n");
+}
+
+TEST_F(CliTest, RejectsMalformedScriptLines) {
+  struct Case {
+    std::string line, message;
+  };
+  const Case cases[] = {
+      {"frobnicate", "script line 1: unknown command \"frobnicate\""},
+      {"select SearchAttribute 4294967297", "is out of range"},
+      {"select SearchAttribute one", "\"one\" is not a whole number"},
+      {"resize 100", "is not a whole number (usage: resize W H)"},
+      {"type Nowhere text", "no text box named \"Nowhere\""},
+      {"print " + std::string(1000, 'x'), std::string(200, 'x') + "...\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run({"--script", "-", Scene()}, c.line + "\n"), kExitUsage) << c.line;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_LT(err.str().size(), 600u);
+  }
+}
+
 TEST_F(CliTest, ReportsBadUsageBadSourcesAndPanelErrors) {
   EXPECT_EQ(Run({}), kExitUsage);
   EXPECT_EQ(Run({"--bogus", Scene()}), kExitUsage);
   EXPECT_EQ(Run({"--layer"}), kExitUsage);
-  EXPECT_EQ(Run({"--script", "-", Scene()}, "frobnicate\n"), kExitUsage);
-  EXPECT_NE(err.str().find("script line 1"), std::string::npos);
   EXPECT_EQ(Run({(dir_ / "missing.json").string()}), kExitSource);
   EXPECT_EQ(Run({Write("bad.json", R"({"layers": [{"group": 5}]})")}), kExitSource);
   EXPECT_EQ(Run({Write("junk.geojson", "not a dataset")}), kExitSource);

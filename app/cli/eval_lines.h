@@ -3,11 +3,11 @@
 
 #include <iosfwd>
 
-namespace vx::script {
+namespace vx::cli {
 
 // Reads one expression per line (a trailing '\r' removed) and writes one line per expression:
 // "TYPENAME<TAB>VALUE", VALUE as CStr writes it (empty for Empty, Null and objects), or
 // "error<TAB>NUMBER<TAB>DESCRIPTION".
 void EvalLines(std::istream& in, std::ostream& out);
 
-}  // namespace vx::script
+}  // namespace vx::cli

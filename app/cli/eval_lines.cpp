@@ -1,4 +1,4 @@
-#include "platform/script/eval_lines.h"
+#include "app/cli/eval_lines.h"
 
 #include <istream>
 #include <ostream>
@@ -7,10 +7,10 @@
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 
-namespace vx::script {
+namespace vx::cli {
 
 void EvalLines(std::istream& in, std::ostream& out) {
-  ScriptControl control;
+  script::ScriptControl control;
   control.SetLanguage("vbscript");
   std::string line;
   while (std::getline(in, line)) {
@@ -26,4 +26,4 @@ void EvalLines(std::istream& in, std::ostream& out) {
   }
 }
 
-}  // namespace vx::script
+}  // namespace vx::cli

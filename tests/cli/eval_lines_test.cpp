@@ -1,0 +1,28 @@
+#include "app/cli/eval_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace vx::cli {
+namespace {
+
+TEST(EvalLines, OneLinePerExpression) {
+  std::istringstream in("1 + 1\r\n\"a\" & \"b\"\ntrue\nnull\nempty\n1 +\n1/0\n48.85\nnothing\nx\n");
+  std::ostringstream out;
+  EvalLines(in, out);
+  EXPECT_EQ(out.str(),
+            "Integer\t2\n"
+            "String\tab\n"
+            "Boolean\tTrue\n"
+            "Null\t\n"
+            "Empty\t\n"
+            "error\t1002\tSyntax error\n"
+            "error\t11\tDivision by zero\n"
+            "Double\t48.85\n"
+            "Nothing\t\n"
+            "error\t500\tVariable is undefined\n");
+}
+
+}  // namespace
+}  // namespace vx::cli
