@@ -1,6 +1,7 @@
 #include "viewer/map_window.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vx::viewer {
 
@@ -8,6 +9,24 @@ void MapWindow::SetCamera(const Camera& camera) {
   const double scale = camera.scale > 0 ? camera.scale : camera_.scale;
   camera_ = camera;
   camera_.scale = scale;
+}
+
+void MapWindow::SetViewSize(std::int32_t width, std::int32_t height) {
+  camera_.width = std::max<std::int32_t>(1, width);
+  camera_.height = std::max<std::int32_t>(1, height);
+}
+
+void MapWindow::ZoomAt(double x, double y, double factor) {
+  // A scale that would leave the normal range of doubles (or a factor that is no positive
+  // number) leaves the camera as it is.
+  const double scale = camera_.scale * factor;
+  if (!(factor > 0 && scale >= std::numeric_limits<double>::min() &&
+        scale <= std::numeric_limits<double>::max()))
+    return;
+  const MapPoint fixed = PixelToMap(x, y);
+  camera_.scale = scale;
+  camera_.centerX = fixed.x - (x - camera_.width / 2.0) * camera_.scale;
+  camera_.centerY = fixed.y + (y - camera_.height / 2.0) * camera_.scale;
 }
 
 MapPoint MapWindow::PixelToMap(double x, double y) const {
