@@ -7,8 +7,9 @@
 namespace vx {
 
 // The folder (absolute, without a trailing separator) of the loaded file that holds `code`: the
-// shared library it lies in, or the program itself (read from /proc/self/exe). When neither can
-// be found, the current folder.
+// shared library it lies in, or else the program (read from /proc/self/exe), which also stands
+// for an address that lies in no loaded file. When even that cannot be read, the current
+// folder.
 std::string ModuleFolder(const void* code);
 
 }  // namespace vx

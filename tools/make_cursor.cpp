@@ -22,7 +22,7 @@ enum class Ink : std::uint8_t { Clear, Black, White };
 // shows on dark and light maps alike.
 std::array<std::array<Ink, kSide>, kSide> Draw() {
   std::array<std::array<Ink, kSide>, kSide> ink{};
-  for (int i = kArmStart; i < kSide - kArmStart; ++i) {
+  for (int i = kArmStart; i <= 2 * kCentre - kArmStart; ++i) {
     if (i > kCentre - kGap && i < kCentre + kGap) continue;
     ink[kCentre][i] = Ink::Black;
     ink[i][kCentre] = Ink::Black;
