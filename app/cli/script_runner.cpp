@@ -208,7 +208,9 @@ constexpr Command kCommands[] = {
      [](Context& c, std::string_view args) {
        const auto [w, h] = Pair<std::int32_t>(c, args);
        if (w < 1 || h < 1) Fail(c, "the map view needs a width and a height of at least 1");
+       // As a window opened at that size: the data fills it.
        c.session.Host().Window().SetViewSize(w, h);
+       c.session.Host().FitToData();
      }},
     {"mouse", "mouse X Y",
      [](Context& c, std::string_view args) {
