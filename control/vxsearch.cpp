@@ -11,12 +11,18 @@ namespace vx {
 class VXSearch::EventSink : public KXEvents {
  public:
   explicit EventSink(VXSearch& panel) : panel_(panel) {}
-  void OnLButtonDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t&) override {}
-  void OnRButtonDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t&) override {}
-  void OnFrame() override {}
+  void OnLButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y,
+                     std::int32_t& handled) override {
+    panel_.KX_OnLButtonDown(flags, x, y, handled);
+  }
+  void OnRButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y,
+                     std::int32_t& handled) override {
+    panel_.KX_OnRButtonDown(flags, x, y, handled);
+  }
+  void OnFrame() override { panel_.KX_OnFrame(); }
 
  private:
-  [[maybe_unused]] VXSearch& panel_;
+  VXSearch& panel_;
 };
 
 VXSearch::VXSearch(const ObjectRegistry& registry, UiServices& ui) : ui_(ui), registry_(registry) {
