@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -293,15 +294,8 @@ double ToDouble(const Variant& v) {
 
 bool ToBoolean(const Variant& v) {
   if (v.IsString()) {
-    const std::string& s = v.AsString();
-    auto eq = [&](std::string_view w) {
-      if (s.size() != w.size()) return false;
-      for (std::size_t i = 0; i < s.size(); ++i)
-        if ((s[i] | 0x20) != w[i]) return false;
-      return true;
-    };
-    if (eq("true")) return true;
-    if (eq("false")) return false;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return true;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return NumericValue(v) != 0;
 }

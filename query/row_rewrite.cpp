@@ -77,20 +77,6 @@ std::int32_t QueryColumns::TypeCode(int column) const {
   return *code;
 }
 
-std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units) {
-  std::size_t i = 0;
-  while (i < text.size() && units > 0) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (i + len > text.size()) len = text.size() - i;
-    const std::size_t weight = len == 4 ? 2 : 1;
-    if (weight > units) break;
-    units -= weight;
-    i += len;
-  }
-  return i;
-}
-
 namespace {
 
 // The rewrite, with the row's values and what it looked at supplied by `policy`:

@@ -66,8 +66,4 @@ QueryTemplate RewriteTemplate(std::string_view lowerQuery, const QueryColumns& c
                               std::string_view prefix,
                               const std::function<std::string(int)>& marker);
 
-// The byte length of the first `units` UTF-16 units of UTF-8 `text` (a character that would be
-// cut in half is left out).
-std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units);
-
 }  // namespace vx

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
 #include "platform/script/nodes.h"
 #include "platform/text.h"
 
@@ -20,7 +19,7 @@ namespace {
 // through a surrogate pair leaves half a pair, which reads back as U+FFFD.
 
 char LowerOf(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  return AsciiLower(c);
 }
 char16_t LowerOf(char16_t c) {
   return LowerUnit(c);
@@ -567,7 +566,7 @@ static_assert([] {
 
 const Builtin* FindBuiltin(std::string_view name) {
   for (const auto& b : kBuiltins)
-    if (EqualsIgnoreCase(name, b.name)) return &b;
+    if (EqualsIgnoringAsciiCase(name, b.name)) return &b;
   return nullptr;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
 #include "platform/text.h"
 
 namespace vx::script {
@@ -159,8 +158,8 @@ Bits ToBits(const Value& v) {
     case VarType::String:
       // Text reads as a Boolean when it says True or False, else as a number (a choice: the
       // documentation does not say).
-      if (EqualsIgnoreCase(v.AsString(), "true")) return {false, 0, -1};
-      if (EqualsIgnoreCase(v.AsString(), "false")) return {false, 0, 0};
+      if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return {false, 0, -1};
+      if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return {false, 0, 0};
       return {false, 2, ToLong(v)};
     case VarType::Object:
       RaiseObjectValue(v);

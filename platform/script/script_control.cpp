@@ -5,8 +5,8 @@
 
 #include "platform/script/errors.h"
 #include "platform/script/evaluator.h"
-#include "platform/script/lexer.h"
 #include "platform/script/parser.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -16,7 +16,7 @@ constexpr std::string_view kControlSource = "ScriptControl";
 }  // namespace
 
 void ScriptControl::SetLanguage(std::string_view language) {
-  if (!EqualsIgnoreCase(language, "vbscript"))
+  if (!EqualsIgnoringAsciiCase(language, "vbscript"))
     throw RuntimeError(code::kInvalidPropertyValue, Description(code::kInvalidPropertyValue),
                        std::string(kControlSource));
   language_ = "VBScript";

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -192,8 +192,8 @@ std::int16_t ToInteger(const Value& v) {
 bool ToBoolean(const Value& v) {
   if (v.type() == VarType::Boolean) return v.AsBoolean();
   if (v.IsString()) {
-    if (EqualsIgnoreCase(v.AsString(), "true")) return true;
-    if (EqualsIgnoreCase(v.AsString(), "false")) return false;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return true;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return ToNumber(v) != 0;
 }
