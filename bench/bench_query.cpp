@@ -25,8 +25,8 @@ const Query kQueries[] = {
      "([Y]<=-70 AND [Y]>=-80))",
      "f0 > 500000 AND instr(lower(f1), 'ri') > 0 AND (x >= -100 AND x <= 100) AND "
      "(y <= -70 AND y >= -80)"},
-    // A call beside the comparisons: no flat program holds the whole tree.
-    {"[F0] > 500000 AND len([F1]) > 4", "f0 > 500000 AND length(f1) > 4"},
+    // Arithmetic beside the comparisons: no flat program holds the whole tree.
+    {"[F0] > 500000 AND [F2] + [F4] > 1000000", "f0 > 500000 AND f2 + f4 > 1000000"},
 };
 
 void BM_Query(benchmark::State& state) {

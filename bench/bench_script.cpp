@@ -28,7 +28,7 @@ void Evaluate(benchmark::State& state, const char* text) {
     benchmark::DoNotOptimize(expression.Evaluate());
 }
 
-// The panel's fast path: the row's values bound to slots.
+// The row's values bound to slots.
 void EvaluateSlots(benchmark::State& state) {
   const auto expression = vx::script::Expression::Parse(R"(instr(city,"ar")>0  and pop > 1000)",
                                                         vx::script::ParseOptions{{"city", "pop"}});

@@ -11,21 +11,24 @@
 namespace vx::script {
 
 namespace {
+
 // The source of the control's own errors (the component that raises them).
 constexpr std::string_view kControlSource = "ScriptControl";
+
+// The control's error for a language it does not offer, or none set.
+[[noreturn]] void RaiseInvalidLanguage() {
+  throw RuntimeError(err::kInvalidPropertyValue, std::string(kControlSource));
+}
+
 }  // namespace
 
 void ScriptControl::SetLanguage(std::string_view language) {
-  if (!EqualsIgnoringAsciiCase(language, "vbscript"))
-    throw RuntimeError(code::kInvalidPropertyValue, Description(code::kInvalidPropertyValue),
-                       std::string(kControlSource));
+  if (!EqualsIgnoringAsciiCase(language, "vbscript")) RaiseInvalidLanguage();
   language_ = "VBScript";
 }
 
 Variant ScriptControl::Eval(std::string_view text) {
-  if (language_.empty())
-    throw RuntimeError(code::kInvalidPropertyValue, Description(code::kInvalidPropertyValue),
-                       std::string(kControlSource));
+  if (language_.empty()) RaiseInvalidLanguage();
   try {
     // Evaluated once: parsed without folding constants, which would evaluate them twice.
     return EvaluateTree(ParseTree(text, {}, /*fold=*/false), {}).ToVariant();

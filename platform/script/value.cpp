@@ -146,21 +146,10 @@ void RaiseObjectValue(const Value& v) {
 }
 
 double ToNumber(const Value& v) {
+  if (const auto d = PlainNumber(v)) return *d;
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
     case VarType::Null:
       RaiseRuntime(err::kInvalidUseOfNull);
-    case VarType::Boolean:
-      return v.AsBoolean() ? -1 : 0;
-    case VarType::Integer:
-      return v.AsInteger();
-    case VarType::Long:
-      return v.AsLong();
-    case VarType::Single:
-      return v.AsSingle();
-    case VarType::Double:
-      return v.AsDouble();
     case VarType::String: {
       const auto d = ParseNumber(v.AsString());
       if (!d) RaiseRuntime(err::kTypeMismatch);
@@ -169,7 +158,7 @@ double ToNumber(const Value& v) {
     }
     case VarType::Object:
       RaiseObjectValue(v);
-    case VarType::Array:
+    default:
       break;
   }
   RaiseRuntime(err::kTypeMismatch);
