@@ -35,6 +35,10 @@ class QueryColumns {
   std::vector<std::optional<std::int32_t>> typeCodes_;
 };
 
+// The most characters (UTF-16 units) of the text after a text clause's closing quote that the
+// rewrite keeps; the rest is cut off.
+inline constexpr std::size_t kClauseTailUnits = 9999;
+
 // The longest working text a rewrite may build before it is refused with error 14: values that
 // contain their own reference, or a text reference without its quotes, could otherwise make the
 // text grow without end. It is the longest text the script engine accepts.
@@ -54,7 +58,7 @@ void RewriteRow(std::string& working, const QueryColumns& columns,
 struct QueryTemplate {
   std::string text;                // the rewritten query
   bool valueShaped = false;        // the rewrite's course could depend on the values
-  std::size_t maxRestUnits = 0;    // longest text a 9999-character cut was applied to
+  std::size_t maxRestUnits = 0;    // longest text the clause tail cut was applied to
   std::size_t maxRestMarkers = 0;  // most placeholders such a text held
 };
 
