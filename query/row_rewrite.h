@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/script/parser.h"
+
 namespace vx {
 
 // What the rewrite needs to know of the result table, gathered once per run.
@@ -42,7 +44,7 @@ inline constexpr std::size_t kClauseTailUnits = 9999;
 // The longest working text a rewrite may build before it is refused with error 14: values that
 // contain their own reference, or a text reference without its quotes, could otherwise make the
 // text grow without end. It is the longest text the script engine accepts.
-inline constexpr std::size_t kMaxWorkingText = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxWorkingText = script::kMaxTextBytes;
 // The most text one row's rewrite may go through, summed over its steps, before it is refused
 // with error 14: a value holding its own reference grows the text a little on every step, and
 // would otherwise take quadratic time to reach the limit above.

@@ -141,6 +141,16 @@ Variant Value::ToVariant() const {
   return Variant();
 }
 
+Value NarrowestWhole(std::int64_t r, bool mayBeInteger) {
+  if (mayBeInteger && r >= std::numeric_limits<std::int16_t>::min() &&
+      r <= std::numeric_limits<std::int16_t>::max())
+    return Value::Integer(static_cast<std::int16_t>(r));
+  if (r >= std::numeric_limits<std::int32_t>::min() &&
+      r <= std::numeric_limits<std::int32_t>::max())
+    return Value::Long(static_cast<std::int32_t>(r));
+  return Value::Double(static_cast<double>(r));
+}
+
 void RaiseObjectValue(const Value& v) {
   RaiseRuntime(v.AsObject() ? err::kNoSuchMember : err::kObjectNotSet);
 }
