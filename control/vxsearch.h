@@ -129,7 +129,6 @@ class VXSearch {
   forms::Form form_;
 
  public:
-
   float ScaleWidth = 11190;
   float ScaleHeight = 8595;
 
