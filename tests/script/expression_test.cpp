@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "tests/raised_error.h"
 
 namespace vx::script {
 namespace {
@@ -22,23 +23,13 @@ TEST(Expression, ParsesOnceEvaluatesMany) {
 }
 
 TEST(Expression, ParseRaisesCompilationErrors) {
-  try {
-    Expression::Parse("1 +");
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 1002);
-    EXPECT_EQ(e.description(), "Syntax error");
-    EXPECT_EQ(e.source(), "Microsoft VBScript compilation error");
-  }
+  using vx::testing::ErrorParts;
+  using vx::testing::RaisedError;
+  EXPECT_EQ(RaisedError([] { Expression::Parse("1 +"); }),
+            (ErrorParts{1002, "Syntax error", "Microsoft VBScript compilation error"}));
   const Expression e = Expression::Parse("1 / 0");
-  try {
-    e.Evaluate();
-    FAIL() << "no error";
-  } catch (const RuntimeError& err) {
-    EXPECT_EQ(err.number(), 11);
-    EXPECT_EQ(err.description(), "Division by zero");
-    EXPECT_EQ(err.source(), "Microsoft VBScript runtime error");
-  }
+  EXPECT_EQ(RaisedError([&] { e.Evaluate(); }),
+            (ErrorParts{11, "Division by zero", "Microsoft VBScript runtime error"}));
 }
 
 TEST(Expression, SlotsAreBoundByName) {
