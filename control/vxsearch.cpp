@@ -3,6 +3,7 @@
 #include "control/busy.h"
 #include "control/identity.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -157,14 +158,8 @@ void VXSearch::UserControl_Resize() {
 }
 
 Variant VXSearch::Invoke(std::string_view member, DispatchKind kind, std::vector<Variant>& args) {
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-  };
   for (const auto& m : identity::kMembers) {
-    if (!same(member, m.name)) continue;
+    if (!EqualsIgnoringAsciiCase(member, m.name)) continue;
     if (m.kind == identity::MemberKind::PropertyPutOnly) {
       if (kind != DispatchKind::PropertyPut) Raise(err::kNoSuchMember);
       if (args.size() != 1) Raise(err::kWrongArgumentCount);

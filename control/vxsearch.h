@@ -272,8 +272,16 @@ class VXSearch {
 
   // Sets captions, fonts, colours, pictures, containers and initial visibility.
   void SetUpControls();
-  // Builds the columns and the field list from the first feature of the layer `layerId`.
+  // Enters the layer `layerId` (see EnterLayer) and builds the columns and the field list from
+  // its first feature (see AddFieldColumns).
   void LoadCatalogue(std::string layerId);
+  // The first item of the layer `layerId`'s features; 0 when it has none. On an annotated layer
+  // (its first child is a group) this sets HasAnnotations, re-points LayerID at that group and
+  // enables the EditAnnotations menu entry.
+  ItemId EnterLayer(std::string_view layerId);
+  // Adds the fixed columns, the pivot entry, and a column and a field list entry per field of
+  // the feature item `first`'s attribute text.
+  void AddFieldColumns(ItemId first);
   // Adds one row per feature object below `group`, depth-first.
   void LoadRows(std::string_view group);
   // Loads the row of the non-group item `item`.
