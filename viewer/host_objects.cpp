@@ -2,33 +2,35 @@
 
 namespace vx::viewer {
 
-const FeatureData& FeatureObject::Data(std::string_view operation) {
-  const FeatureData* data = core_->tree.Feature(item_);
-  core_->Enter(operation, item_, data ? std::string_view(data->objectId) : std::string_view(),
-               data ? std::string_view(data->objectId) : std::string_view());
-  if (!data)
+void FeatureObject::Check(std::string_view operation) {
+  const ObjectTree& tree = core_->tree;
+  const std::string_view objectId = tree.ObjectId(item_);
+  core_->Enter(operation, item_, objectId, objectId);
+  if (!tree.IsObject(item_))
     HostCore::Fail(err::kInvalidProcedureCall, std::string(operation) + ": the object of item " +
                                                    std::to_string(item_) + " was deleted");
-  return *data;
 }
 
 void FeatureObject::GetPosition(Variant& x, Variant& y, Variant& z, Variant& a, Variant& b,
                                 Variant& c) {
-  const FeatureData& data = Data("KXObject.GetPosition");
-  x = data.x;
-  y = data.y;
-  z = data.z;
+  Check("KXObject.GetPosition");
+  const ObjectPosition at = *core_->tree.Position(item_);
+  x = at.x;
+  y = at.y;
+  z = at.z;
   a = Variant();
   b = Variant();
   c = Variant();
 }
 
 std::string FeatureObject::GetObjectID() {
-  return Data("KXObject.GetObjectID").objectId;
+  Check("KXObject.GetObjectID");
+  return std::string(core_->tree.ObjectId(item_));
 }
 
 std::string FeatureObject::GetAttributeText() {
-  return Data("KXObject.GetAttributeText").attributeText;
+  Check("KXObject.GetAttributeText");
+  return core_->tree.AttributeText(item_);
 }
 
 void ItemObject::SetOption(std::int32_t option) {

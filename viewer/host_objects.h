@@ -33,8 +33,8 @@ class FeatureObject : public KXObject {
   std::string GetAttributeText() override;
 
  private:
-  // The object's data after the entry check of `operation`; raises when the item is gone.
-  const FeatureData& Data(std::string_view operation);
+  // The entry check of `operation`; raises when the item is gone.
+  void Check(std::string_view operation);
 
   std::shared_ptr<HostCore> core_;  // the host's state
   ItemId item_;                     // the feature or annotation item

@@ -74,9 +74,8 @@ void WriteTree(std::ostream& out, const viewer::ObjectTree& tree) {
   ItemId id = tree.FirstChild(0);
   while (id != 0) {
     const viewer::ItemKind kind = tree.Kind(id);
-    const viewer::FeatureData* feature = tree.Feature(id);
     out << depth << '\t' << id << '\t' << KindName(kind) << '\t';
-    WriteEscaped(out, feature ? feature->objectId : tree.Name(id));
+    WriteEscaped(out, tree.IsObject(id) ? tree.ObjectId(id) : tree.Name(id));
     out << '\t' << (tree.Visible(id) ? '1' : '0');
     if (kind == viewer::ItemKind::Polygon) {
       out << '\t';
