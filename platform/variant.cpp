@@ -187,17 +187,27 @@ std::string FormatDouble(double value, int significant) {
   }
   char digits[40];
   int count = 0, exponent = 0;
-  // The shortest text that reads back as the value is the rounded one whenever it has no more
-  // digits than asked for; otherwise round to `significant` digits.
-  std::to_chars_result res =
-      significant <= 7 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                                       std::chars_format::scientific)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
-  if (count > significant) {
-    res =
+  if (significant >= 15) {
+    // A double's shortest text of at most 15 digits is also what rounding to 15 digits gives
+    // (a double is closer to it than half a unit of the 15th digit), so one rounding serves
+    // every value; SplitScientific drops the zeros it pads with.
+    const std::to_chars_result res =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
     SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+  } else {
+    // The shortest text that reads back as the value is the rounded one whenever it has no
+    // more digits than asked for; otherwise round to `significant` digits.
+    std::to_chars_result res =
+        significant <= 7
+            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
+                            std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    if (count > significant) {
+      res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                          significant - 1);
+      SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    }
   }
   char out[64];
   int n = 0;

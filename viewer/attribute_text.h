@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,6 +65,13 @@ class AttributeLayout {
     out += escapedValue;
     out += endTags_[index];
   }
+  // Writes the element of field `index` with `escapedValue` at `out`, which has room for it;
+  // returns the byte after it.
+  char* PutField(char* out, std::size_t index, std::string_view escapedValue) const {
+    out = Put(out, startTags_[index]);
+    out = Put(out, escapedValue);
+    return Put(out, endTags_[index]);
+  }
   // Appends the FieldsData end tag.
   static void Close(std::string& out) { out += "</FieldsData>"; }
 
@@ -77,6 +85,11 @@ class AttributeLayout {
   const std::string& EndTag(std::size_t index) const { return endTags_[index]; }
 
  private:
+  static char* Put(char* out, std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+
   std::vector<std::string> startTags_;  // `<NAME t="CODE,WIDTH">` per field
   std::vector<std::string> endTags_;    // `</NAME>` per field
   std::size_t tagBytes_ = 0;            // see TagBytes

@@ -190,16 +190,21 @@ void ObjectTree::AppendRecordText(RecordArena::Position at, std::string& out) co
   const char* v = values;
   for (std::size_t i = 0; i < tags.FieldCount(); ++i)
     size += record::GetText(v).size();
-  out.reserve(out.size() + size);
+  const std::size_t start = out.size();
   if (annotation > 0) {
     const std::string_view id(in, annotation - 1);
     tags.Open(out, &id);
   } else {
     tags.Open(out, nullptr);
   }
+  // The rest is written straight into the text, sized once.
+  const std::size_t open = out.size() - start;
+  constexpr std::string_view kClose = "</FieldsData>";
+  out.resize(start + size);
+  char* put = out.data() + start + open;
   for (std::size_t i = 0; i < tags.FieldCount(); ++i)
-    tags.Field(out, i, record::GetText(values));
-  AttributeLayout::Close(out);
+    put = tags.PutField(put, i, record::GetText(values));
+  std::memcpy(put, kClose.data(), kClose.size());
 }
 
 void ObjectTree::CompactRecords() {

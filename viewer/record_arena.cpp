@@ -44,22 +44,6 @@ char* PutText(char* out, std::string_view text) {
   return out + text.size();
 }
 
-std::uint64_t GetNumber(const char*& in) {
-  std::uint64_t value = 0;
-  for (int shift = 0;; shift += 7) {
-    const auto b = static_cast<unsigned char>(*in++);
-    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if (b < 0x80) return value;
-  }
-}
-
-std::string_view GetText(const char*& in) {
-  const auto size = static_cast<std::size_t>(GetNumber(in));
-  const std::string_view text(in, size);
-  in += size;
-  return text;
-}
-
 }  // namespace record
 
 }  // namespace vx::viewer

@@ -64,9 +64,21 @@ char* PutNumber(char* out, std::uint64_t value);
 // Writes `text` at `out`; returns the byte after it.
 char* PutText(char* out, std::string_view text);
 // Reads a number at `in`, moving `in` past it.
-std::uint64_t GetNumber(const char*& in);
+inline std::uint64_t GetNumber(const char*& in) {
+  std::uint64_t value = 0;
+  for (int shift = 0;; shift += 7) {
+    const auto b = static_cast<unsigned char>(*in++);
+    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+    if (b < 0x80) return value;
+  }
+}
 // Reads a text at `in`, moving `in` past it.
-std::string_view GetText(const char*& in);
+inline std::string_view GetText(const char*& in) {
+  const auto size = static_cast<std::size_t>(GetNumber(in));
+  const std::string_view text(in, size);
+  in += size;
+  return text;
+}
 
 }  // namespace record
 
