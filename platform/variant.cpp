@@ -167,33 +167,44 @@ std::string FormatDouble(double value, int significant) {
   if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
   if (value == 0) return "0";
   char buf[64];
-  if (significant == 15) {
-    // Most values: the shortest text that reads back as the value is already the answer when
-    // it is written without an exponent and has at most 15 significant digits.
-    const auto shortest = std::to_chars(buf, buf + sizeof buf, value);
-    const std::string_view text(buf, static_cast<std::size_t>(shortest.ptr - buf));
-    if (text.find('e') == std::string_view::npos) {
-      int figures = 0;
-      bool leading = true;
-      for (char c : text) {
-        if (c < '0' || c > '9') continue;
-        if (leading && c == '0') continue;
-        leading = false;
-        ++figures;
-      }
-      const double magnitude = std::fabs(value);
-      if (figures <= 15 && magnitude >= 1e-4 && magnitude < 1e15) return std::string(text);
-    }
-  }
   char digits[40];
   int count = 0, exponent = 0;
-  if (significant >= 15) {
-    // A double's shortest text of at most 15 digits is also what rounding to 15 digits gives
-    // (a double is closer to it than half a unit of the 15th digit), so one rounding serves
-    // every value; SplitScientific drops the zeros it pads with.
+  if (significant == 15) {
+    // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
+    // (the double is closer to that text than a tenth of a unit of the 15th digit). A longer
+    // shortest text (16 or 17 digits) rounds as the double does unless what is cut off lies
+    // within that tenth of half a unit; only then is the double rounded from its exact value.
     const std::to_chars_result res =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    if (count > 15) {
+      // Subnormal doubles hold fewer bits, so the bound does not apply to them.
+      int cut = std::fabs(value) < std::numeric_limits<double>::min()
+                    ? 50
+                    : (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);  // of 100
+      if (cut >= 39 && cut <= 61) {
+        const std::to_chars_result exact = std::to_chars(
+            buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+        SplitScientific(std::string_view(buf, exact.ptr - buf), digits, count, exponent);
+      } else {
+        count = 15;
+        for (int i = 14; cut > 50 && i >= 0; --i) {
+          if (digits[i] != '9') {
+            ++digits[i];
+            cut = 0;
+          } else {
+            digits[i] = '0';
+          }
+        }
+        if (cut > 50) {  // 99...9 rounded up to the next power of ten
+          digits[0] = '1';
+          count = 1;
+          ++exponent;
+        }
+        while (count > 1 && digits[count - 1] == '0')
+          --count;
+      }
+    }
   } else {
     // The shortest text that reads back as the value is the rounded one whenever it has no
     // more digits than asked for; otherwise round to `significant` digits.

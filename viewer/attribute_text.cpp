@@ -179,6 +179,9 @@ AttributeLayout::AttributeLayout(std::span<const AttributeField> fields) {
     startTags_.push_back(std::move(start));
     endTags_.push_back(std::move(end));
   }
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    between_.push_back(endTags_[i] +
+                       (i + 1 < fields.size() ? startTags_[i + 1] : std::string("</FieldsData>")));
 }
 
 void AttributeLayout::Open(std::string& out, const std::string_view* escapedAnnotationId) const {

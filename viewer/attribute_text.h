@@ -65,12 +65,21 @@ class AttributeLayout {
     out += escapedValue;
     out += endTags_[index];
   }
-  // Writes the element of field `index` with `escapedValue` at `out`, which has room for it;
-  // returns the byte after it.
-  char* PutField(char* out, std::size_t index, std::string_view escapedValue) const {
-    out = Put(out, startTags_[index]);
-    out = Put(out, escapedValue);
-    return Put(out, endTags_[index]);
+  // Writes the elements of every field with `values` (escaped; `next()` yields each in turn)
+  // and the FieldsData end tag at `out`, which has room for them.
+  template <typename Next>
+  void PutFields(char* out, Next next) const {
+    // Each value is followed by the text up to the next value: its end tag and the next start
+    // tag, or the FieldsData end tag after the last one.
+    if (startTags_.empty()) {
+      Put(out, "</FieldsData>");
+      return;
+    }
+    out = Put(out, startTags_[0]);
+    for (const std::string& between : between_) {
+      out = Put(out, next());
+      out = Put(out, between);
+    }
   }
   // Appends the FieldsData end tag.
   static void Close(std::string& out) { out += "</FieldsData>"; }
@@ -92,6 +101,7 @@ class AttributeLayout {
 
   std::vector<std::string> startTags_;  // `<NAME t="CODE,WIDTH">` per field
   std::vector<std::string> endTags_;    // `</NAME>` per field
+  std::vector<std::string> between_;    // end tag of each field with the next start tag
   std::size_t tagBytes_ = 0;            // see TagBytes
 };
 

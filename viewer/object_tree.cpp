@@ -199,12 +199,8 @@ void ObjectTree::AppendRecordText(RecordArena::Position at, std::string& out) co
   }
   // The rest is written straight into the text, sized once.
   const std::size_t open = out.size() - start;
-  constexpr std::string_view kClose = "</FieldsData>";
   out.resize(start + size);
-  char* put = out.data() + start + open;
-  for (std::size_t i = 0; i < tags.FieldCount(); ++i)
-    put = tags.PutField(put, i, record::GetText(values));
-  std::memcpy(put, kClose.data(), kClose.size());
+  tags.PutFields(out.data() + start + open, [&values] { return record::GetText(values); });
 }
 
 void ObjectTree::CompactRecords() {

@@ -121,6 +121,17 @@ TEST(FormatDouble, AgreesWithPrintfRoundingAcrossMagnitudes) {
     if (v == 0) continue;
     ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
   }
+  // Doubles next to the midpoint between two 15-digit texts, where the 16th and 17th digits of
+  // the shortest text decide nothing and the exact value does.
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d.%014llu%de%d", static_cast<int>(rng() % 9) + 1,
+                  static_cast<unsigned long long>(rng() % 100000000000000ull),
+                  static_cast<int>(rng() % 3) + 4, static_cast<int>(rng() % 40) - 20);
+    const double v = std::strtod(text, nullptr);
+    ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << text;
+    ASSERT_EQ(FormatDouble(-v), ReferenceForm(-v)) << text;
+  }
 }
 
 TEST(Conversions, IntegerConversionsRoundHalfToEven) {
