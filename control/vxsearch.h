@@ -300,6 +300,7 @@ class VXSearch {
   UiServices& ui_;
   const ObjectRegistry& registry_;
   std::vector<std::string_view> rowCells_;  // the row loader's reused cell list
+  std::string rowPosition_;                 // the row loader's X and Y texts
   std::shared_ptr<EventSink> sink_;
 };
 

@@ -146,15 +146,20 @@ namespace {
 // The decimal digits (without trailing zeros) and exponent of `sci`, a to_chars scientific text
 // "[-]d[.ddd]e[+-]xx".
 void SplitScientific(std::string_view sci, char* digits, int& count, int& exponent) {
+  const char* p = sci.data();
+  const char* const end = p + sci.size();
+  if (*p == '-') ++p;
   count = 0;
-  const auto epos = sci.find('e');
-  for (char c : sci.substr(0, epos))
-    if (c != '.' && c != '-') digits[count++] = c;
-  const char* e = sci.data() + epos + 1;
-  const bool negative = *e == '-';
+  digits[count++] = *p++;
+  if (*p == '.') {
+    for (++p; *p != 'e'; ++p)
+      digits[count++] = *p;
+  }
+  ++p;  // 'e'
+  const bool negative = *p++ == '-';
   exponent = 0;
-  for (++e; e < sci.data() + sci.size(); ++e)
-    exponent = exponent * 10 + (*e - '0');
+  for (; p < end; ++p)
+    exponent = exponent * 10 + (*p - '0');
   if (negative) exponent = -exponent;
   while (count > 1 && digits[count - 1] == '0')
     --count;
@@ -163,9 +168,24 @@ void SplitScientific(std::string_view sci, char* digits, int& count, int& expone
 }  // namespace
 
 std::string FormatDouble(double value, int significant) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
-  if (value == 0) return "0";
+  std::string out;
+  AppendDouble(out, value, significant);
+  return out;
+}
+
+void AppendDouble(std::string& text, double value, int significant) {
+  if (std::isnan(value)) {
+    text += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    text += value < 0 ? "-1.#INF" : "1.#INF";
+    return;
+  }
+  if (value == 0) {
+    text += '0';
+    return;
+  }
   char buf[64];
   char digits[40];
   int count = 0, exponent = 0;
@@ -253,7 +273,7 @@ std::string FormatDouble(double value, int significant) {
         out[n++] = digits[i];
     }
   }
-  return std::string(out, static_cast<std::size_t>(n));
+  text.append(out, static_cast<std::size_t>(n));
 }
 
 double RoundHalfEven(double value) {
@@ -302,6 +322,23 @@ bool ToBoolean(const Variant& v) {
     if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return NumericValue(v) != 0;
+}
+
+void AppendText(std::string& out, const Variant& v) {
+  switch (v.type()) {
+    case VarType::Single:
+      AppendDouble(out, v.AsSingle(), 7);
+      return;
+    case VarType::Double:
+      AppendDouble(out, v.AsDouble(), 15);
+      return;
+    case VarType::String:
+      out += v.AsString();
+      return;
+    default:
+      out += ToText(v);
+      return;
+  }
 }
 
 std::string ToText(const Variant& v) {
