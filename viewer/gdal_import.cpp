@@ -302,9 +302,13 @@ class LayerLoader {
     escaped_.clear();
     ends_.clear();
     for (int i = 0; i < fields; ++i) {
-      value_.clear();
-      AppendFieldText(value_, feature, i);
-      AppendXmlEscaped(escaped_, value_);
+      if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
+        value_.clear();
+        AppendFieldText(value_, feature, i);
+        AppendXmlEscaped(escaped_, value_);
+      } else {
+        AppendFieldText(escaped_, feature, i);  // a number's text needs no escaping
+      }
       ends_.push_back(escaped_.size());
     }
     values_.clear();

@@ -77,7 +77,7 @@ std::uint32_t ObjectTree::NewObject(const Object& object) {
 ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind,
                              FeatureData data) {
   const std::uint32_t hash = FlatIndex::Hash(data.objectId);
-  if (ItemOfObject(data.objectId) != 0) return 0;
+  if (FindObject(data.objectId, hash) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
   Object object{{data.x, data.y, data.z}, 0};
   const std::size_t size = record::NumberSize(0) + record::TextSize(data.objectId) +
@@ -94,7 +94,7 @@ ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind
 
 ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
   const std::uint32_t hash = FlatIndex::Hash(feature.objectId);
-  if (ItemOfObject(feature.objectId) != 0) return 0;
+  if (FindObject(feature.objectId, hash) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
   if (feature.layout == 0 || feature.layout >= layouts_.size())
     throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
@@ -401,7 +401,11 @@ std::string ObjectTree::AttributeText(ItemId id) const {
 }
 
 ItemId ObjectTree::ItemOfObject(std::string_view objectId) const {
-  return byObjectId_.Find(objectId, FlatIndex::Hash(objectId), [this](ItemId id) {
+  return FindObject(objectId, FlatIndex::Hash(objectId));
+}
+
+ItemId ObjectTree::FindObject(std::string_view objectId, std::uint32_t hash) const {
+  return byObjectId_.Find(objectId, hash, [this](ItemId id) {
     return RecordId(objects_[items_[static_cast<std::size_t>(id)].object].record);
   });
 }

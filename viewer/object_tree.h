@@ -222,6 +222,8 @@ class ObjectTree {
   void IndexName(ItemId id);
   // Takes `id` out of the name index.
   void UnindexName(ItemId id);
+  // ItemOfObject with the hash of `objectId` at hand.
+  ItemId FindObject(std::string_view objectId, std::uint32_t hash) const;
   // The first live item filed in the name index under `name`; 0 when none.
   ItemId FindNamed(std::string_view name) const;
 
