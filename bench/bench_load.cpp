@@ -235,7 +235,8 @@ void BM_Ratios(benchmark::State& state) {
   for (auto _ : state)
     benchmark::DoNotOptimize(best("load"));
   // The import's own share: what it takes beyond GDAL's read of the same features.
-  state.counters["import_over_gdal_read"] = (best("import") - best("gdal_read")) / best("gdal_read");
+  state.counters["import_over_gdal_read"] =
+      (best("import") - best("gdal_read")) / best("gdal_read");
   state.counters["load_over_gdal_memory"] = best("load") / best("gdal_memory");
 }
 
