@@ -40,6 +40,7 @@ void VXSearch::ReloadLayer() {
       ListView1.RemoveColumn(1);
     // Every row goes, the last first; in one step, as the batch announces it anyway.
     ListView1.ClearRows();
+    boundColumns_.Clear();
     cleared = true;
     SelectedCount = 0;
     LoadCatalogue(LayerID);

@@ -27,6 +27,7 @@
 #include "platform/ui.h"
 #include "platform/variant.h"
 #include "platform/xml.h"
+#include "query/bound_columns.h"
 
 namespace vx {
 
@@ -301,6 +302,7 @@ class VXSearch {
   const ObjectRegistry& registry_;
   std::vector<std::string_view> rowCells_;  // the row loader's reused cell list
   std::string rowPosition_;                 // the row loader's X and Y texts
+  BoundColumns boundColumns_;               // cells worked out for queries, until a reload
   std::shared_ptr<EventSink> sink_;
 };
 

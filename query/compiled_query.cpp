@@ -1,5 +1,8 @@
 #include "query/compiled_query.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/error.h"
@@ -179,36 +182,10 @@ std::size_t ValueBudget(const QueryTemplate& t) {
   return t.maxRestMarkers == 0 ? room : room / (2 * t.maxRestMarkers);
 }
 
-// Binds a text test's value as the rewrite writes it into the literal: lower case, with its
-// quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
-// here). False when the value would change the expression's shape: "[" is scanned again as a
-// reference, a line break ends the literal.
-bool BindText(std::string_view cell, Variant& out) {
-  bool ascii = true, quoted = false;
-  for (const char ch : cell) {
-    if (ch == '[' || ch == '\r' || ch == '\n') return false;
-    if (ch == '\'') quoted = true;
-    if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
-  }
-  if (!out.IsString()) out = Variant(std::string());
-  std::string& value = out.AsString();
-  if (ascii) {
-    value.assign(cell);
-    for (char& ch : value)
-      ch = AsciiLower(ch);
-  } else {
-    value = LowerCase(cell);
-  }
-  if (quoted) value = DoubleQuotes(value, "'");
-  return true;
-}
-
-// Binds a bare value as the number literal it is, with a sign in front of it where a sign
-// keeps the expression's shape. False for any other value: the exact rewrite takes the row.
-bool BindNumber(std::string_view cell, bool negativeOk, Variant& out) {
-  const bool negative = !cell.empty() && cell[0] == '-';
-  if (negative && !negativeOk) return false;
-  return script::ReadNumberLiteral(negative ? cell.substr(1) : cell, negative, out);
+// The bytes of a cell, capped where every budget is exceeded anyway.
+std::uint32_t CellSize(std::string_view cell) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(cell.size(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
@@ -240,13 +217,104 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
   }
 }
 
+// A text test's value binds as the rewrite writes it into the literal: lower case, with its
+// quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
+// here). It binds to none where it would change the expression's shape: "[" is scanned again
+// as a reference, a line break ends the literal.
+CompiledQuery::BoundCell CompiledQuery::BindTextCell(std::string_view cell, std::string& storage) {
+  BoundCell out;
+  out.size = CellSize(cell);
+  bool ascii = true, quoted = false;
+  for (const char ch : cell) {
+    if (ch == '[' || ch == '\r' || ch == '\n') return out;
+    if (ch == '\'') quoted = true;
+    if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
+  }
+  out.kind = BoundCell::Kind::Text;
+  if (ascii && !quoted) {
+    for (const char ch : cell)
+      storage.push_back(AsciiLower(ch));
+    return out;
+  }
+  std::string value = ascii ? std::string(cell) : LowerCase(cell);
+  if (ascii)
+    for (char& ch : value)
+      ch = AsciiLower(ch);
+  storage += quoted ? DoubleQuotes(value, "'") : value;
+  return out;
+}
+
+// A bare value binds as the number literal it is (a sign in front of it is checked against the
+// slot when the row is evaluated); any other value, or one the evaluator does not hold as a
+// finite number, binds to none and the exact rewrite takes the row.
+CompiledQuery::BoundCell CompiledQuery::BindNumberCell(std::string_view cell) {
+  BoundCell out;
+  out.size = CellSize(cell);
+  out.negative = !cell.empty() && cell[0] == '-';
+  Variant v;
+  if (!script::ReadNumberLiteral(out.negative ? cell.substr(1) : cell, out.negative, v)) return out;
+  switch (v.type()) {
+    case VarType::Integer:
+      out.kind = BoundCell::Kind::Integer;
+      out.number = v.AsInteger();
+      break;
+    case VarType::Long:
+      out.kind = BoundCell::Kind::Long;
+      out.number = v.AsLong();
+      break;
+    case VarType::Double:
+      if (std::isfinite(v.AsDouble())) {
+        out.kind = BoundCell::Kind::Double;
+        out.number = v.AsDouble();
+      }
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
 std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> cells) const {
+  cells_.resize(slots_.size());
+  cellText_.clear();
+  std::vector<std::size_t> starts(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view{};
-    if (cell.size() > valueBudget_) return std::nullopt;
-    const bool bound = slots_[i].text ? BindText(cell, bound_[i])
-                                      : BindNumber(cell, slots_[i].negativeOk, bound_[i]);
-    if (!bound) return std::nullopt;
+    starts[i] = cellText_.size();
+    cells_[i] = slots_[i].text ? BindTextCell(cell, cellText_) : BindNumberCell(cell);
+  }
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (cells_[i].kind == BoundCell::Kind::Text)
+      cells_[i].text = std::string_view(cellText_).substr(
+          starts[i], (i + 1 < slots_.size() ? starts[i + 1] : cellText_.size()) - starts[i]);
+  return Evaluate(std::span<const BoundCell>(cells_));
+}
+
+std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells) const {
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const BoundCell& cell = cells[i];
+    if (cell.size > valueBudget_) return std::nullopt;
+    Variant& bound = bound_[i];
+    switch (cell.kind) {
+      case BoundCell::Kind::None:
+        return std::nullopt;
+      case BoundCell::Kind::Text:
+        if (!slots_[i].text) return std::nullopt;
+        if (!bound.IsString()) bound = Variant(std::string());
+        bound.AsString().assign(cell.text);
+        break;
+      case BoundCell::Kind::Integer:
+      case BoundCell::Kind::Long:
+      case BoundCell::Kind::Double:
+        if (slots_[i].text || (cell.negative && !slots_[i].negativeOk)) return std::nullopt;
+        if (cell.kind == BoundCell::Kind::Integer)
+          bound = Variant(static_cast<std::int16_t>(cell.number));
+        else if (cell.kind == BoundCell::Kind::Long)
+          bound = Variant(static_cast<std::int32_t>(cell.number));
+        else
+          bound = Variant(cell.number);
+        break;
+    }
   }
   try {
     return expression_.IsTrue(bound_);

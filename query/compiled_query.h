@@ -31,6 +31,25 @@ class CompiledQuery {
   // when the row must take the exact rewrite.
   std::optional<bool> Evaluate(std::span<const std::string_view> cells) const;
 
+  // A cell worked out for a slot once, so that later runs need not read it again: its size
+  // and the value a text slot or a number slot binds, or that it binds to none.
+  struct BoundCell {
+    enum class Kind : std::uint8_t { None, Text, Integer, Long, Double };
+    Kind kind = Kind::None;
+    bool negative = false;   // a number written with a minus sign
+    std::uint32_t size = 0;  // bytes of the cell (more than any budget when larger)
+    double number = 0;       // Integer, Long, Double: the value
+    std::string_view text;   // Text: lower case, quotes doubled
+  };
+  // `cell` worked out for a text slot; the bound text is appended to `storage` and the cell's
+  // text is left empty, to be pointed into `storage` by the caller.
+  static BoundCell BindTextCell(std::string_view cell, std::string& storage);
+  // `cell` worked out for a number slot.
+  static BoundCell BindNumberCell(std::string_view cell);
+  // As Evaluate, from the row's cells worked out beforehand (text slots from BindTextCell,
+  // number slots from BindNumberCell).
+  std::optional<bool> Evaluate(std::span<const BoundCell> cells) const;
+
   // One value of the row, bound to a name of the parsed expression.
   struct Slot {
     int column;       // 1-based column
@@ -38,14 +57,19 @@ class CompiledQuery {
     bool negativeOk;  // a sign in front of the number keeps the expression's shape
   };
 
+  // The slots, in the order of Columns().
+  const std::vector<Slot>& Slots() const { return slots_; }
+
  private:
   CompiledQuery(script::Expression expression, std::vector<Slot> slots, std::size_t budget);
 
   script::Expression expression_;
   std::vector<Slot> slots_;
   std::vector<int> columns_;
-  std::size_t valueBudget_;             // longest value (bytes) that cannot reach a cut
-  mutable std::vector<Variant> bound_;  // reused slot values
+  std::size_t valueBudget_;               // longest value (bytes) that cannot reach a cut
+  mutable std::vector<Variant> bound_;    // reused slot values
+  mutable std::vector<BoundCell> cells_;  // reused cells worked out from text
+  mutable std::string cellText_;          // their bound texts
 };
 
 }  // namespace vx

@@ -25,6 +25,8 @@ ListView::ListView(Form& form, std::string name, Geometry geometry)
 }
 
 void ListView::Announce(const Change& change) {
+  if (change.kind != Change::Kind::SelectionChanged && change.kind != Change::Kind::Property)
+    ++contentRevision_;
   if (batchDepth_ == 0) {
     Notify(change);
     return;

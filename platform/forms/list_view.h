@@ -74,6 +74,9 @@ class ListView : public Control {
 
   // Bytes held for the rows: text arena, cell offsets and row records.
   std::size_t MemoryBytes() const;
+  // A counter that changes whenever rows, cells or columns change (not the selection); lets a
+  // reader keep what it derives from the cells.
+  std::uint64_t ContentRevision() const { return contentRevision_; }
 
   // Collects the change notifications of its lifetime into one per kind: appended rows as one
   // RowsInserted, anything else as one Reset. Nestable.
@@ -124,6 +127,7 @@ class ListView : public Control {
   char* cursor_ = nullptr;  // free space of the current block
   std::size_t left_ = 0;
   bool hasFocus_ = false;
+  std::uint64_t contentRevision_ = 0;
 
   int batchDepth_ = 0;
   bool batchReset_ = false;
