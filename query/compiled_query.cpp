@@ -207,8 +207,11 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
   script::ParseOptions options;
   // One name per slot: only a text column's placeholder is a text slot, and it always stands
   // right after a quote, where FindSlots takes no bare slot.
-  for (const Slot& s : slotted->slots)
+  // What Evaluate binds: a text slot always text, a number slot always a finite number.
+  for (const Slot& s : slotted->slots) {
     options.slotNames.push_back(Marker(s.column));
+    options.slotKinds.push_back(s.text ? script::SlotKind::Text : script::SlotKind::Number);
+  }
   try {
     return CompiledQuery(script::Expression::Parse(slotted->source, options),
                          std::move(slotted->slots), ValueBudget(*t));
