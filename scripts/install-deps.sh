@@ -13,7 +13,7 @@ for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev) ;;
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, checks, fuzz)" >&2; exit 2 ;;

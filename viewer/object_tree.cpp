@@ -26,13 +26,13 @@ const ObjectTree::Item* ObjectTree::LiveObject(ItemId id) const {
 void ObjectTree::Reserve(std::size_t items, std::size_t features) {
   items_.reserve(items_.size() + items);
   objects_.reserve(objects_.size() + features);
-  byObjectId_.Reserve(byObjectId_.Size() + features);
+  byObjectId_.reserve(byObjectId_.size() + features);
 }
 
 std::size_t ObjectTree::MemoryBytes() const {
   return items_.capacity() * sizeof(Item) + objects_.capacity() * sizeof(Object) +
          names_.capacity() * sizeof(NameEntry) + records_.CapacityBytes() +
-         byObjectId_.MemoryBytes() + byName_.MemoryBytes();
+         byObjectId_.capacity() * (sizeof(ItemId) + 1) + byName_.MemoryBytes();
 }
 
 ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool namedById,
@@ -76,8 +76,7 @@ std::uint32_t ObjectTree::NewObject(const Object& object) {
 
 ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind,
                              FeatureData data) {
-  const std::uint32_t hash = FlatIndex::Hash(data.objectId);
-  if (FindObject(data.objectId, hash) != 0) return 0;
+  if (ItemOfObject(data.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
   Object object{{data.x, data.y, data.z}, 0};
   const std::size_t size = record::NumberSize(0) + record::TextSize(data.objectId) +
@@ -88,13 +87,12 @@ ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind
   record::PutText(out, data.attributeText);
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, name, kind, name == data.objectId, slot);
-  byObjectId_.Insert(id, hash);
+  byObjectId_.insert(id);
   return id;
 }
 
 ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
-  const std::uint32_t hash = FlatIndex::Hash(feature.objectId);
-  if (FindObject(feature.objectId, hash) != 0) return 0;
+  if (ItemOfObject(feature.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
   if (feature.layout == 0 || feature.layout >= layouts_.size())
     throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
@@ -123,7 +121,7 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
     out = record::PutText(out, i < feature.values.size() ? feature.values[i] : std::string_view());
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
-  byObjectId_.Insert(id, hash);
+  byObjectId_.insert(id);
   return id;
 }
 
@@ -302,7 +300,7 @@ void ObjectTree::Kill(ItemId id) {
   }
   if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) {
     const Object& object = objects_[item.object];
-    byObjectId_.Erase(id, FlatIndex::Hash(RecordId(object.record)));
+    byObjectId_.erase(id);
     records_.Release(RecordSize(object.record));
     freeObjects_.push_back(item.object);
   }
@@ -401,13 +399,8 @@ std::string ObjectTree::AttributeText(ItemId id) const {
 }
 
 ItemId ObjectTree::ItemOfObject(std::string_view objectId) const {
-  return FindObject(objectId, FlatIndex::Hash(objectId));
-}
-
-ItemId ObjectTree::FindObject(std::string_view objectId, std::uint32_t hash) const {
-  return byObjectId_.Find(objectId, hash, [this](ItemId id) {
-    return RecordId(objects_[items_[static_cast<std::size_t>(id)].object].record);
-  });
+  const auto it = byObjectId_.find(objectId);
+  return it == byObjectId_.end() ? 0 : *it;
 }
 
 ItemId ObjectTree::FindNamed(std::string_view name) const {

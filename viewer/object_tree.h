@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "host/types.h"
 #include "viewer/attribute_text.h"
 #include "viewer/flat_index.h"
@@ -67,6 +69,11 @@ struct Vertex {
 // nor a live item returns 0 and adds nothing.
 class ObjectTree {
  public:
+  ObjectTree() = default;
+  // The indexes read their keys back from the tree, so it stays where it was made.
+  ObjectTree(const ObjectTree&) = delete;
+  ObjectTree& operator=(const ObjectTree&) = delete;
+
   // Adds a group as the last child of `parent` (0: top level). Returns its ID.
   ItemId AddGroup(ItemId parent, std::string_view name);
   // Adds a feature object; `name` is the item's name in the tree. Fails when the object ID is
@@ -204,6 +211,10 @@ class ObjectTree {
   ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data);
   // A free object slot holding `object`.
   std::uint32_t NewObject(const Object& object);
+  // The object ID of the object item `id` (live or being removed).
+  std::string_view IndexedId(ItemId id) const {
+    return RecordId(objects_[items_[static_cast<std::size_t>(id)].object].record);
+  }
   // The object ID in the record at `at`.
   std::string_view RecordId(RecordArena::Position at) const;
   // Bytes of the record at `at`.
@@ -222,19 +233,37 @@ class ObjectTree {
   void IndexName(ItemId id);
   // Takes `id` out of the name index.
   void UnindexName(ItemId id);
-  // ItemOfObject with the hash of `objectId` at hand.
-  ItemId FindObject(std::string_view objectId, std::uint32_t hash) const;
   // The first live item filed in the name index under `name`; 0 when none.
   ItemId FindNamed(std::string_view name) const;
 
   std::vector<Item> items_ = std::vector<Item>(1);  // by ID; [0] is the root of the top level
-  std::vector<Object> objects_;                     // feature and annotation objects
-  std::vector<std::uint32_t> freeObjects_;          // slots of objects_ free for reuse
-  RecordArena records_;                             // object IDs and texts of the objects
+  // The object ID index holds item IDs, hashed and compared by their object IDs; an ID text
+  // finds its item directly.
+  struct ObjectIdHash {
+    using is_transparent = void;
+    const ObjectTree* tree;
+    std::size_t operator()(ItemId id) const { return absl::HashOf(tree->IndexedId(id)); }
+    std::size_t operator()(std::string_view key) const { return absl::HashOf(key); }
+  };
+  struct ObjectIdEq {
+    using is_transparent = void;
+    const ObjectTree* tree;
+    std::string_view Key(ItemId id) const { return tree->IndexedId(id); }
+    static std::string_view Key(std::string_view key) { return key; }
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+      return Key(a) == Key(b);
+    }
+  };
+
+  std::vector<Object> objects_;             // feature and annotation objects
+  std::vector<std::uint32_t> freeObjects_;  // slots of objects_ free for reuse
+  RecordArena records_;                     // object IDs and texts of the objects
   std::vector<std::shared_ptr<const AttributeLayout>> layouts_ = {nullptr};  // [0]: none
   std::vector<NameEntry> names_ = std::vector<NameEntry>(1);  // names of items; [0] is unused
   std::vector<std::uint32_t> freeNames_;                      // slots of names_ free for reuse
-  FlatIndex byObjectId_;                                      // object ID text -> item
+  absl::flat_hash_set<ItemId, ObjectIdHash, ObjectIdEq> byObjectId_{
+      0, ObjectIdHash{this}, ObjectIdEq{this}};       // object ID text -> item
   FlatIndex byName_;                                  // name -> lowest live item of that name
   std::unordered_map<ItemId, KeyValues> clientData_;  // client data of the few items with any
   std::unordered_map<ItemId, Params> params_;         // layer parameters
