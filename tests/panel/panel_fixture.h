@@ -15,6 +15,7 @@
 #include "platform/objects.h"
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
+#include "viewer/shape_plugin.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::testing {
@@ -54,6 +55,7 @@ class PanelTest : public ::testing::Test {
  protected:
   PanelTest() {
     RegisterViewerHost(registry, host);
+    viewer::RegisterShapePlugin(registry, host);
     RegisterXmlDocument(registry);
     script::RegisterScriptControl(registry);
   }
