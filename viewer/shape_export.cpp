@@ -27,6 +27,10 @@ namespace {
 constexpr int kMaxFieldWidth = 254;
 // Decimals of a real field whose source declares none.
 constexpr int kDefaultPrecision = 15;
+// The widest integer field that reads back as a 32-bit integer.
+constexpr int kMaxInt32Width = 9;
+// The width of a 64-bit integer field whose source declares none.
+constexpr int kDefaultInt64Width = 18;
 
 // Keeps GDAL's messages off the console while alive and remembers the first failure.
 class FirstFailure {
@@ -170,9 +174,15 @@ FieldPlan PlanField(const ShapeColumn& column, const ColumnStats& s, std::string
           kMaxFieldWidth);
       break;
     case ColumnKind::Integer:
+      // Nine digits at most unless a value needs more: a wider field reads back as 64-bit.
+      f.type = OFTInteger;
+      f.width = std::max(s.integerWidth, std::min(column.width, kMaxInt32Width));
+      break;
     case ColumnKind::Integer64:
-      f.type = kind == ColumnKind::Integer ? OFTInteger : OFTInteger64;
-      f.width = std::max(column.width, s.integerWidth);
+      // At least ten digits, so that it reads back as 64-bit.
+      f.type = OFTInteger64;
+      f.width = std::max({s.integerWidth, column.width > 0 ? column.width : kDefaultInt64Width,
+                          kMaxInt32Width + 1});
       break;
     case ColumnKind::Real: {
       const int digits = IntegerDigits(s.maxMagnitude) + 1;  // one more for rounding up
