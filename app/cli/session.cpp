@@ -53,6 +53,7 @@ void Session::Load(const std::string& source, const LoadOptions& options) {
     } catch (const viewer::SceneError& e) {
       throw SourceError(e.what());
     }
+    host_->FitToData();
     return;
   }
   viewer::ImportOptions import;
@@ -72,6 +73,7 @@ try {
   throw SourceError(e.what());
 }
 if (options.showProgress) std::cerr << '\n';
+host_->FitToData();
 }  // namespace vx::cli
 
 ItemId Session::FindLayer(const std::string& layer) const {

@@ -192,8 +192,12 @@ TEST_F(ExportTest, AFailingPluginStrandsNothingAndIsReported) {
     EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].buttons, kMsgOkOnly);
-    if (c.number == 70) EXPECT_EQ(ui.messages[0].text, "Permission deniedPlugin");
-    if (c.number == 75) EXPECT_NE(ui.messages[0].text.find("no such folder"), std::string::npos);
+    if (c.number == 70) {
+      EXPECT_EQ(ui.messages[0].text, "Permission deniedPlugin");
+    }
+    if (c.number == 75) {
+      EXPECT_NE(ui.messages[0].text.find("no such folder"), std::string::npos);
+    }
     EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(Panel().SelectedCount, 2);
     EXPECT_EQ(Panel().FoundObjects.Caption(), "2 Objects selected ");

@@ -87,8 +87,9 @@ TEST_F(PerformTest, ExclusiveVisibilityOnBothKindsOfLayer) {
     for (int i = 1; i <= 5; ++i) {
       const bool selected = i == 2 || i == 4;
       EXPECT_EQ(Tree().Visible(Item(prefix + std::to_string(i))), selected == show) << i;
-      if (c.annotated)
+      if (c.annotated) {
         EXPECT_EQ(Tree().Visible(Item("l" + std::to_string(i))), selected == show) << i;
+      }
     }
     EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, true, false}));
     ExpectAtRest();
