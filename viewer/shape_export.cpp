@@ -185,6 +185,7 @@ FieldPlan PlanField(const ShapeColumn& column, const ColumnStats& s, std::string
                           kMaxInt32Width + 1});
       break;
     case ColumnKind::Real: {
+      f.type = OFTReal;
       const int digits = IntegerDigits(s.maxMagnitude) + 1;  // one more for rounding up
       const int sign = s.anyNegative ? 1 : 0;
       f.precision = column.precision > 0 ? column.precision : kDefaultPrecision;
