@@ -1,6 +1,11 @@
 #include "viewer/shape_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +19,8 @@
 #include <vector>
 
 #include <cpl_error.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_geometry.h>
 #include <ogr_spatialref.h>
@@ -351,6 +358,71 @@ std::unique_ptr<OGRGeometry> GeometryOf(const ExportFeature& f, OGRwkbGeometryTy
   return geometry;
 }
 
+// A folder in GDAL's in-memory file system, removed with its files when left. The shapefile is
+// written here first: the shapefile driver seeks before nearly every write, which on a real
+// file costs a system call per record, and then the finished files go to disk in one write
+// each.
+class MemoryFolder {
+ public:
+  MemoryFolder() {
+    static std::atomic<std::uint64_t> folders{0};
+    path_ =
+        "/vsimem/vx-shape-export-" + std::to_string(::getpid()) + "-" + std::to_string(++folders);
+  }
+  ~MemoryFolder() {
+    for (const std::string& name : Files())
+      VSIUnlink(File(name).c_str());
+    VSIRmdir(path_.c_str());
+  }
+  MemoryFolder(const MemoryFolder&) = delete;
+  MemoryFolder& operator=(const MemoryFolder&) = delete;
+
+  // The path of file `name` in the folder.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The names of the files in the folder.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    const CPLStringList list(VSIReadDir(path_.c_str()));
+    for (int i = 0; i < list.size(); ++i)
+      if (std::string_view(list[i]) != "." && std::string_view(list[i]) != "..")
+        names.emplace_back(list[i]);
+    return names;
+  }
+  // Writes every file of the folder into `folder` on disk; the first failure is thrown.
+  void CopyTo(const std::filesystem::path& folder, const ShapefileStage& stage) const {
+    for (const std::string& name : Files()) {
+      vsi_l_offset size = 0;
+      const GByte* bytes = VSIGetMemFileBuffer(File(name).c_str(), &size, FALSE);
+      if (!bytes && size != 0) throw ShapefileError(stage.Message("'" + name + "' was lost"));
+      WriteFile(folder / name, bytes, static_cast<std::size_t>(size), stage);
+    }
+  }
+
+ private:
+  // Writes `size` bytes to a new file at `path`.
+  static void WriteFile(const std::filesystem::path& path, const GByte* bytes, std::size_t size,
+                        const ShapefileStage& stage) {
+    const auto failed = [&] { throw ShapefileError(stage.Message(std::strerror(errno))); };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) failed();
+    std::size_t written = 0;
+    while (written < size) {
+      const ::ssize_t n = ::write(fd, bytes + written, size - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : ENOSPC;
+        ::close(fd);
+        errno = error;
+        failed();
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) failed();
+  }
+
+  std::string path_;
+};
+
 void RegisterDrivers() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
@@ -423,8 +495,9 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   };
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
   if (!driver) fail("GDAL has no shapefile driver");
-  GDALDatasetUniquePtr dataset(
-      driver->Create(stage.StagedPath().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  const MemoryFolder memory;
+  GDALDatasetUniquePtr dataset(driver->Create(
+      memory.File(stage.StagedPath().filename().string()).c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   if (!dataset) fail("the file cannot be created");
   std::optional<OGRSpatialReference> srs = SpatialReference(info);
   constexpr const char* kLayerOptions[] = {"ENCODING=UTF-8", nullptr};
@@ -483,6 +556,7 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   }
   dataset.reset();  // writes the headers and closes the files
   if (failure.Failed()) fail("the file cannot be completed");
+  memory.CopyTo(stage.StagedPath().parent_path(), stage);
   stage.Commit();
 }
 

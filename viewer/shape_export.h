@@ -2,7 +2,7 @@
 // field per column with a type and width that hold every value (text up to the format's 254
 // bytes), the values decoded from the attribute texts (numbers as numbers, empty values as
 // NULL), a .prj when the layer has a coordinate system and a .cpg saying UTF-8. The file is
-// written beside its path first and replaces what was there only when complete.
+// written in memory, then beside its path, and replaces what was there only when complete.
 #pragma once
 
 #include <cstdint>

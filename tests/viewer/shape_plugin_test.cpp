@@ -164,8 +164,8 @@ TEST_F(ShapePluginTest, AnExistingShapefileIsReplacedWithItsSideFiles) {
   std::vector<std::string> names;
   for (const auto& [name, text] : files)
     names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"old.cpg", "old.dbf", "old.shp", "old.shx",
-                                             "old.txt", "older.shp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"old.cpg", "old.dbf", "old.shp", "old.shx", "old.txt",
+                                             "older.shp"}));
   EXPECT_EQ(files.at("older.shp"), "another shapefile");
   EXPECT_EQ(ReadShapefile(Path("old.shp")).Column("A"), (Values{"x"}));
 }
