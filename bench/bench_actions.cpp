@@ -206,7 +206,8 @@ void BM_GdalDirect(benchmark::State& state) {
     GDALDatasetUniquePtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     OGRSpatialReference srs;
     srs.importFromEPSG(4326);
-    OGRLayer* layer = ds->CreateLayer("direct", &srs, wkbPoint, nullptr);
+    constexpr const char* kUtf8[] = {"ENCODING=UTF-8", nullptr};  // as the export writes it
+    OGRLayer* layer = ds->CreateLayer("direct", &srs, wkbPoint, const_cast<char**>(kUtf8));
     OGRFieldDefn name("name", OFTString);
     name.SetWidth(20);
     OGRFieldDefn population("population", OFTInteger);

@@ -6,16 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <cpl_error.h>
@@ -67,33 +64,6 @@ class FirstFailure {
   std::string message_;
 };
 
-// `text` without the blanks around it and without a leading '+'.
-std::string_view NumberText(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  return text;
-}
-
-std::optional<std::int64_t> ParseInteger(std::string_view text) {
-  text = NumberText(text);
-  std::int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
-std::optional<double> ParseReal(std::string_view text) {
-  text = NumberText(text);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty() ||
-      !std::isfinite(value))
-    return std::nullopt;
-  return value;
-}
-
 // Digits before the decimal point of |value|.
 int IntegerDigits(double magnitude) {
   int digits = 1;
@@ -110,48 +80,6 @@ std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
     --cut;
   return text.substr(0, cut);
 }
-
-// What the values of one column turned out to be.
-struct ColumnStats {
-  std::size_t maxBytes = 0;  // longest value
-  bool allIntegers = true;   // every non-empty value a whole number
-  bool allNumbers = true;    // every non-empty value a number
-  bool fitsInt32 = true;     // every whole number within 32 bits
-  int integerWidth = 1;      // characters of the widest whole number
-  double maxMagnitude = 0;   // largest |value| among the numbers
-  bool anyNegative = false;  // a number below 0
-};
-
-// The decoded values of every feature, column by column: NUL-terminated texts side by side,
-// with one length per cell; an empty cell is NULL.
-class ValueTable {
- public:
-  void Add(std::string_view value) {
-    text_.append(value);
-    text_.push_back('\0');
-    lengths_.push_back(static_cast<std::uint32_t>(value.size()));
-  }
-  // Reads the cells in the order they were added.
-  class Cursor {
-   public:
-    explicit Cursor(const ValueTable& table) : table_(table) {}
-    std::string_view Next() {
-      const std::uint32_t length = table_.lengths_[cell_++];
-      const std::string_view value(table_.text_.data() + offset_, length);
-      offset_ += length + 1;
-      return value;
-    }
-
-   private:
-    const ValueTable& table_;
-    std::size_t cell_ = 0;
-    std::size_t offset_ = 0;
-  };
-
- private:
-  std::string text_;
-  std::vector<std::uint32_t> lengths_;
-};
 
 // A field as written.
 struct FieldPlan {
@@ -436,48 +364,8 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   const OGRwkbGeometryType layerType = LayerType(features, info, stage);
 
   // The values of every feature, and what each column's values are.
-  std::unordered_map<std::string_view, std::size_t> columnOf;
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    columnOf.emplace(columns[c].key, c);
-  std::vector<ColumnStats> stats(columns.size());
-  ValueTable table;
-  AttributeTextReader reader;
-  std::vector<std::string_view> row(columns.size());
-  for (const ExportFeature& f : features) {
-    std::fill(row.begin(), row.end(), std::string_view());
-    if (reader.Read(f.data->attributeText)) {
-      const auto& fields = reader.Fields();
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        // Texts written for this layer hold the columns in order; others are looked up.
-        if (i < columns.size() && fields[i].name == columns[i].key) {
-          row[i] = fields[i].value;
-        } else if (auto it = columnOf.find(fields[i].name); it != columnOf.end()) {
-          row[it->second] = fields[i].value;
-        }
-      }
-    }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const std::string_view value = row[c];
-      table.Add(value);
-      if (value.empty()) continue;
-      ColumnStats& s = stats[c];
-      s.maxBytes = std::max(s.maxBytes, value.size());
-      if (columns[c].kind == ColumnKind::Text || columns[c].kind == ColumnKind::Date) continue;
-      if (const auto i = ParseInteger(value)) {
-        s.fitsInt32 = s.fitsInt32 && *i >= std::numeric_limits<std::int32_t>::min() &&
-                      *i <= std::numeric_limits<std::int32_t>::max();
-        s.integerWidth = std::max(s.integerWidth, static_cast<int>(NumberText(value).size()));
-        s.maxMagnitude = std::max(s.maxMagnitude, std::fabs(static_cast<double>(*i)));
-        s.anyNegative = s.anyNegative || *i < 0;
-      } else if (const auto d = ParseReal(value)) {
-        s.allIntegers = false;
-        s.maxMagnitude = std::max(s.maxMagnitude, std::fabs(*d));
-        s.anyNegative = s.anyNegative || *d < 0;
-      } else {
-        s.allIntegers = s.allNumbers = false;
-      }
-    }
-  }
+  const ExportValues values = DecodeExportValues(features, columns);
+  const std::vector<ColumnStats>& stats = values.stats;
   std::vector<std::string> wanted;
   wanted.reserve(columns.size());
   for (const ShapeColumn& c : columns)
@@ -513,9 +401,8 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   }
 
   OGRFeature feature(layer->GetLayerDefn());
-  ValueTable::Cursor cells(table);
   std::string cut;
-  for (const ExportFeature& f : features) {
+  const auto write = [&](const ExportFeature& f, ValueTable::Cursor& cells) {
     feature.SetFID(OGRNullFID);
     for (std::size_t c = 0; c < fields.size(); ++c) {
       const auto i = static_cast<int>(c);
@@ -553,6 +440,12 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
     feature.SetGeometryDirectly(GeometryOf(f, layerType).release());
     if (layer->CreateFeature(&feature) != OGRERR_NONE || failure.Failed())
       fail("object '" + f.data->objectId + "' cannot be written");
+  };
+  std::size_t next = 0;  // the feature written next
+  for (const ExportValues::Run& run : values.runs) {
+    ValueTable::Cursor cells(run.cells);
+    for (std::size_t k = 0; k < run.features; ++k)
+      write(features[next++], cells);
   }
   dataset.reset();  // writes the headers and closes the files
   if (failure.Failed()) fail("the file cannot be completed");

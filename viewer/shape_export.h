@@ -9,18 +9,13 @@
 #include <filesystem>
 #include <span>
 
+#include "viewer/export_values.h"
 #include "viewer/layer_base_info.h"
 #include "viewer/object_tree.h"
 #include "viewer/shape_schema.h"
 #include "viewer/shapefile_stage.h"
 
 namespace vx::viewer {
-
-// One feature to write.
-struct ExportFeature {
-  const FeatureData* data = nullptr;  // object ID, position, geometry reference, attribute text
-  std::span<const std::uint8_t> wkb;  // its geometry's bytes when kept as WKB
-};
 
 // Writes `features` with the fields `columns` to the shapefile at `path`; `info`, when given,
 // supplies the coordinate system and the geometry type of a file without geometries. A column
