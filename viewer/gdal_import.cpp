@@ -257,6 +257,7 @@ class LayerLoader {
     OGRLayer& layer = *plan_.layer;
     layer.ResetReading();
     std::int64_t index = 0;
+    std::vector<std::uint8_t> wkb;  // the current feature's geometry, when kept as WKB
     for (;;) {
       errors_.Clear();
       OGRFeatureUniquePtr feature(layer.GetNextFeature());
@@ -264,13 +265,14 @@ class LayerLoader {
       const GIntBig fid = feature->GetFID() == OGRNullFID ? index : feature->GetFID();
       Position at = PositionOf(feature->GetGeometryRef());
       if (plan_.swapXY) std::swap(at.x, at.y);
+      const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), wkb);
       // The tree refuses an object ID it already holds; only then is a free one looked for.
       // A label's ID is checked first, since the feature's text names it.
       MakeIds(fid, annotated, annotated);
       EscapeValues(*feature);
-      if (!AddFeature(result.featureGroup, at, annotated)) {
+      if (!AddFeature(result.featureGroup, at, geometry, wkb, annotated)) {
         MakeIds(fid, annotated, true);
-        AddFeature(result.featureGroup, at, annotated);
+        AddFeature(result.featureGroup, at, geometry, wkb, annotated);
       }
       if (annotated) {
         const char* label = feature->IsFieldSetAndNotNull(plan_.labelField)
@@ -316,9 +318,34 @@ class LayerLoader {
       values_.emplace_back(escaped_.data() + begin, ends_[i] - begin);
   }
 
+  // How the feature's geometry is kept: a plain point as the position itself, anything else
+  // as ISO WKB in `wkb` (easting first, like the position); `wkb` is left empty unless needed.
+  GeometryRef KeepGeometry(OGRGeometry* geometry, std::vector<std::uint8_t>& wkb) const {
+    wkb.clear();
+    GeometryRef ref;
+    if (!geometry || geometry->IsEmpty()) {
+      ref.kind = GeometryKind::None;
+      return ref;
+    }
+    if (wkbFlatten(geometry->getGeometryType()) == wkbPoint && !geometry->IsMeasured()) {
+      ref.hasZ = geometry->Is3D() != 0;
+      return ref;
+    }
+    if (plan_.swapXY) geometry->swapXY();
+    wkb.resize(geometry->WkbSize());
+    if (geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso) != OGRERR_NONE) {
+      wkb.clear();  // cannot be kept: the position stands for it
+      return ref;
+    }
+    ref.kind = GeometryKind::Wkb;
+    return ref;
+  }
+
   // Adds the feature object with the values escaped last; 0 when its object ID is taken.
-  ItemId AddFeature(ItemId group, const Position& at, bool annotated) {
-    LayoutFeature feature{featureId_, {at.x, at.y, at.z}, layout_, std::nullopt, values_};
+  ItemId AddFeature(ItemId group, const Position& at, GeometryRef geometry,
+                    std::span<const std::uint8_t> wkb, bool annotated) {
+    LayoutFeature feature{featureId_, {at.x, at.y, at.z}, layout_, std::nullopt,
+                          values_,    geometry,           wkb};
     if (annotated) {
       label_.clear();
       AppendXmlEscaped(label_, labelId_);

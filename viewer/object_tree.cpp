@@ -6,6 +6,17 @@
 
 namespace vx::viewer {
 
+namespace {
+
+// Which geometry an added object keeps: bytes make it Wkb, a Wkb without bytes is its position.
+GeometryRef KeptGeometry(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  if (!wkb.empty()) return {GeometryKind::Wkb, false};
+  if (geometry.kind == GeometryKind::Wkb) return {};
+  return geometry;
+}
+
+}  // namespace
+
 const ObjectTree::Item* ObjectTree::Live(ItemId id) const {
   if (id <= 0 || static_cast<std::size_t>(id) >= items_.size()) return nullptr;
   const Item& item = items_[static_cast<std::size_t>(id)];
@@ -74,17 +85,33 @@ std::uint32_t ObjectTree::NewObject(const Object& object) {
   return static_cast<std::uint32_t>(objects_.size() - 1);
 }
 
-ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind,
-                             FeatureData data) {
+std::size_t ObjectTree::GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  if (geometry.kind == GeometryKind::Wkb)
+    return 1 + record::TextSize({reinterpret_cast<const char*>(wkb.data()), wkb.size()});
+  return 2;
+}
+
+char* ObjectTree::PutGeometry(char* out, GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  *out++ = static_cast<char>(geometry.kind);
+  if (geometry.kind == GeometryKind::Wkb)
+    return record::PutText(out, {reinterpret_cast<const char*>(wkb.data()), wkb.size()});
+  *out++ = geometry.hasZ ? 1 : 0;
+  return out;
+}
+
+ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
+                             std::span<const std::uint8_t> wkb) {
   if (ItemOfObject(data.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
   Object object{{data.x, data.y, data.z}, 0};
+  const GeometryRef geometry = KeptGeometry(data.geometry, wkb);
   const std::size_t size = record::NumberSize(0) + record::TextSize(data.objectId) +
-                           record::TextSize(data.attributeText);
+                           record::TextSize(data.attributeText) + GeometrySize(geometry, wkb);
   char* out = records_.Allocate(size, object.record);
   out = record::PutNumber(out, 0);
   out = record::PutText(out, data.objectId);
-  record::PutText(out, data.attributeText);
+  out = record::PutText(out, data.attributeText);
+  PutGeometry(out, geometry, wkb);
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, name, kind, name == data.objectId, slot);
   byObjectId_.insert(id);
@@ -106,6 +133,8 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
   for (const std::string_view value : feature.values)
     size += record::TextSize(value);
   size += fields - feature.values.size();  // the missing values: empty
+  const GeometryRef geometry = KeptGeometry(feature.geometry, feature.wkb);
+  size += GeometrySize(geometry, feature.wkb);
   Object object{feature.position, 0};
   char* out = records_.Allocate(size, object.record);
   out = record::PutNumber(out, feature.layout);
@@ -119,6 +148,7 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
   }
   for (std::size_t i = 0; i < fields; ++i)
     out = record::PutText(out, i < feature.values.size() ? feature.values[i] : std::string_view());
+  PutGeometry(out, geometry, feature.wkb);
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
   byObjectId_.insert(id);
@@ -129,12 +159,13 @@ ItemId ObjectTree::AddGroup(ItemId parent, std::string_view name) {
   return Add(parent, name, ItemKind::Group);
 }
 
-ItemId ObjectTree::AddFeature(ItemId parent, std::string_view name, FeatureData data) {
-  return AddObject(parent, name, ItemKind::Feature, std::move(data));
+ItemId ObjectTree::AddFeature(ItemId parent, std::string_view name, FeatureData data,
+                              std::span<const std::uint8_t> wkb) {
+  return AddObject(parent, name, ItemKind::Feature, std::move(data), wkb);
 }
 
 ItemId ObjectTree::AddAnnotation(ItemId parent, std::string_view name, FeatureData data) {
-  return AddObject(parent, name, ItemKind::Annotation, std::move(data));
+  return AddObject(parent, name, ItemKind::Annotation, std::move(data), {});
 }
 
 ItemId ObjectTree::AddEmpty(ItemId parent, std::string_view name) {
@@ -156,9 +187,8 @@ std::string_view ObjectTree::RecordId(RecordArena::Position at) const {
   return record::GetText(in);
 }
 
-std::size_t ObjectTree::RecordSize(RecordArena::Position at) const {
-  const char* const start = records_.At(at);
-  const char* in = start;
+const char* ObjectTree::PastText(RecordArena::Position at) const {
+  const char* in = records_.At(at);
   const auto layout = static_cast<std::size_t>(record::GetNumber(in));
   record::GetText(in);
   if (layout == 0) {
@@ -169,7 +199,33 @@ std::size_t ObjectTree::RecordSize(RecordArena::Position at) const {
     for (std::size_t i = 0; i < layouts_[layout]->FieldCount(); ++i)
       record::GetText(in);
   }
-  return static_cast<std::size_t>(in - start);
+  return in;
+}
+
+std::size_t ObjectTree::RecordSize(RecordArena::Position at) const {
+  const char* in = PastText(at);
+  if (static_cast<GeometryKind>(*in++) == GeometryKind::Wkb)
+    record::GetText(in);
+  else
+    ++in;
+  return static_cast<std::size_t>(in - records_.At(at));
+}
+
+GeometryRef ObjectTree::Geometry(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return {};
+  const char* in = PastText(objects_[item->object].record);
+  const auto kind = static_cast<GeometryKind>(in[0]);
+  return {kind, kind != GeometryKind::Wkb && in[1] != 0};
+}
+
+std::span<const std::uint8_t> ObjectTree::Wkb(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return {};
+  const char* in = PastText(objects_[item->object].record);
+  if (static_cast<GeometryKind>(*in++) != GeometryKind::Wkb) return {};
+  const std::string_view bytes = record::GetText(in);
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
 void ObjectTree::AppendRecordText(RecordArena::Position at, std::string& out) const {

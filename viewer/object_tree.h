@@ -32,6 +32,19 @@ enum class ItemKind : std::uint8_t {
   Empty,       // an item without an object (GetObject yields none)
 };
 
+// How a feature's geometry is kept.
+enum class GeometryKind : std::uint8_t {
+  Position,  // the point at the object's position: x, y, and z when it has a height
+  None,      // the feature has no geometry
+  Wkb,       // ISO well-known binary, little-endian, kept with the object
+};
+
+// A feature's geometry as the tree describes it.
+struct GeometryRef {
+  GeometryKind kind = GeometryKind::Position;  // how it is kept
+  bool hasZ = false;                           // Position: the point has a height
+};
+
 // The data of a feature or annotation object, as added and as read back whole.
 struct FeatureData {
   std::string objectId;       // unique within the viewer
@@ -39,6 +52,7 @@ struct FeatureData {
   double y = 0;               // northing or latitude
   double z = 0;               // height
   std::string attributeText;  // the "FieldsData" XML text (may be empty)
+  GeometryRef geometry{};     // the geometry it was loaded with (a point by default)
 };
 
 // Where an object stands.
@@ -57,6 +71,8 @@ struct LayoutFeature {
   std::uint32_t layout = 0;                    // from AddLayout
   std::optional<std::string_view> annotation;  // escaped AnnotationID attribute, when written
   std::span<const std::string_view> values;    // escaped values in field order (missing: empty)
+  GeometryRef geometry{};                      // how its geometry is kept
+  std::span<const std::uint8_t> wkb = {};      // the geometry's bytes, for GeometryKind::Wkb
 };
 
 // A vertex of a polygon item.
@@ -77,8 +93,11 @@ class ObjectTree {
   // Adds a group as the last child of `parent` (0: top level). Returns its ID.
   ItemId AddGroup(ItemId parent, std::string_view name);
   // Adds a feature object; `name` is the item's name in the tree. Fails when the object ID is
-  // already taken (returns 0).
-  ItemId AddFeature(ItemId parent, std::string_view name, FeatureData data);
+  // already taken (returns 0). Non-empty `wkb` is the feature's geometry as ISO well-known
+  // binary (little-endian): the tree keeps a copy and the geometry's kind becomes Wkb (a kind
+  // Wkb without bytes becomes Position).
+  ItemId AddFeature(ItemId parent, std::string_view name, FeatureData data,
+                    std::span<const std::uint8_t> wkb = {});
   // Adds a feature object named after its object ID whose text follows a layout; same rules.
   ItemId AddFeature(ItemId parent, const LayoutFeature& feature);
   // Adds an annotation (label) object with its own object ID; same rules as AddFeature.
@@ -116,8 +135,14 @@ class ObjectTree {
   std::string_view ObjectId(ItemId id) const;
   // The position of a feature or annotation item; nullopt otherwise.
   std::optional<ObjectPosition> Position(ItemId id) const;
-  // The attribute text of a feature or annotation item; empty otherwise.
+  // The attribute text of a feature or annotation item; empty otherwise. Safe to call from
+  // several threads while the tree does not change.
   std::string AttributeText(ItemId id) const;
+  // How the geometry of a feature or annotation item is kept (Position for other items).
+  GeometryRef Geometry(ItemId id) const;
+  // The well-known binary of a feature kept as Wkb; empty for any other geometry. The view
+  // stays valid until items are added or removed.
+  std::span<const std::uint8_t> Wkb(ItemId id) const;
   // The item holding the object with ID text `objectId`; 0 when none (hash lookup).
   ItemId ItemOfObject(std::string_view objectId) const;
   // The first live item (lowest ID) named `name`; 0 when none (hash lookup).
@@ -190,7 +215,8 @@ class ObjectTree {
   };
   // A feature or annotation object: its position and its record in records_, which holds the
   // layout number (0: the text is kept whole), the object ID, then the whole text, or the
-  // annotation ID (its length plus one, 0 for none) and the escaped values.
+  // annotation ID (its length plus one, 0 for none) and the escaped values, then the geometry:
+  // its kind, and the height flag of a Position or the bytes of a Wkb.
   struct Object {
     ObjectPosition position;
     RecordArena::Position record = 0;
@@ -208,7 +234,14 @@ class ObjectTree {
   ItemId Add(ItemId parent, std::string_view name, ItemKind kind, bool namedById = false,
              std::uint32_t object = 0);
   // Adds a feature or annotation object item with a whole text.
-  ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data);
+  ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
+                   std::span<const std::uint8_t> wkb);
+  // Bytes the geometry part of a record takes.
+  static std::size_t GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb);
+  // Writes the geometry part of a record at `out`; returns the byte after it.
+  static char* PutGeometry(char* out, GeometryRef geometry, std::span<const std::uint8_t> wkb);
+  // The byte after the text part of the record at `at` (where its geometry part starts).
+  const char* PastText(RecordArena::Position at) const;
   // A free object slot holding `object`.
   std::uint32_t NewObject(const Object& object);
   // The object ID of the object item `id` (live or being removed).

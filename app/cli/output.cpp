@@ -45,7 +45,7 @@ void WriteEscaped(std::ostream& out, std::string_view text) {
   out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
 }
 
-void WriteTable(std::ostream& out, const forms::ListView& list) {
+void WriteTable(std::ostream& out, const forms::ListView& list, bool selectedOnly) {
   // Each line is put together first and written in one call.
   std::string line = "Selected";
   for (int c = 1; c <= list.ColumnCount(); ++c) {
@@ -57,6 +57,7 @@ void WriteTable(std::ostream& out, const forms::ListView& list) {
   std::vector<std::string_view> cells;
   const auto columns = static_cast<std::size_t>(list.ColumnCount());
   for (std::int64_t r = 1; r <= list.RowCount(); ++r) {
+    if (selectedOnly && !list.Selected(r)) continue;
     line.assign(1, list.Selected(r) ? '1' : '0');
     list.RowCells(r, cells);
     for (std::size_t c = 0; c < columns; ++c) {
