@@ -191,24 +191,27 @@ void AppendDouble(std::string& text, double value, int significant) {
   int count = 0, exponent = 0;
   if (significant == 15) {
     // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
-    // (the double is closer to that text than a tenth of a unit of the 15th digit). A longer
-    // shortest text (16 or 17 digits) rounds as the double does unless what is cut off lies
-    // within that tenth of half a unit; only then is the double rounded from its exact value.
+    // (the double lies within half a unit in the last place of it, 2^-53 of its size, which is
+    // less than a tenth of a unit of the 15th digit). A longer shortest text (16 or 17 digits)
+    // rounds as the double does unless what is cut off lies within that distance of half a
+    // unit; only then is the double rounded from its exact value.
     const std::to_chars_result res =
         std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
     if (count > 15) {
-      // Subnormal doubles hold fewer bits, so the bound does not apply to them.
-      int cut = std::fabs(value) < std::numeric_limits<double>::min()
-                    ? 50
-                    : (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);  // of 100
-      if (cut >= 39 && cut <= 61) {
+      // What is cut off, in ten-thousandths of a unit of the 15th digit, and how far the double
+      // may lie from the text in the same units: 2^-53 of a value below (first digit + 1) x
+      // 10^14 units, rounded up. Subnormal doubles hold fewer bits: always exact for them.
+      int cut = ((digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0)) * 100;
+      const int margin = (digits[0] - '0' + 1) * 112;
+      const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min();
+      if (subnormal || (cut + margin >= 5000 && cut - margin <= 5000)) {
         const std::to_chars_result exact = std::to_chars(
             buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
         SplitScientific(std::string_view(buf, exact.ptr - buf), digits, count, exponent);
       } else {
         count = 15;
-        for (int i = 14; cut > 50 && i >= 0; --i) {
+        for (int i = 14; cut > 5000 && i >= 0; --i) {
           if (digits[i] != '9') {
             ++digits[i];
             cut = 0;
@@ -216,7 +219,7 @@ void AppendDouble(std::string& text, double value, int significant) {
             digits[i] = '0';
           }
         }
-        if (cut > 50) {  // 99...9 rounded up to the next power of ten
+        if (cut > 5000) {  // 99...9 rounded up to the next power of ten
           digits[0] = '1';
           count = 1;
           ++exponent;
