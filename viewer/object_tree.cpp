@@ -8,6 +8,14 @@ namespace vx::viewer {
 
 namespace {
 
+// The height flag in a record's geometry byte, above the kind.
+constexpr int kHasZBit = 0x10;
+
+// The kind in a record's geometry byte.
+GeometryKind GeometryKindOf(char byte) {
+  return static_cast<GeometryKind>(byte & 0x0F);
+}
+
 // Which geometry an added object keeps: bytes make it Wkb, a Wkb without bytes is its position.
 GeometryRef KeptGeometry(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
   if (!wkb.empty()) return {GeometryKind::Wkb, false};
@@ -88,14 +96,14 @@ std::uint32_t ObjectTree::NewObject(const Object& object) {
 std::size_t ObjectTree::GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
   if (geometry.kind == GeometryKind::Wkb)
     return 1 + record::TextSize({reinterpret_cast<const char*>(wkb.data()), wkb.size()});
-  return 2;
+  return 1;
 }
 
 char* ObjectTree::PutGeometry(char* out, GeometryRef geometry, std::span<const std::uint8_t> wkb) {
-  *out++ = static_cast<char>(geometry.kind);
+  // One byte: the kind, with the height flag above it.
+  *out++ = static_cast<char>(static_cast<int>(geometry.kind) | (geometry.hasZ ? kHasZBit : 0));
   if (geometry.kind == GeometryKind::Wkb)
     return record::PutText(out, {reinterpret_cast<const char*>(wkb.data()), wkb.size()});
-  *out++ = geometry.hasZ ? 1 : 0;
   return out;
 }
 
@@ -204,10 +212,7 @@ const char* ObjectTree::PastText(RecordArena::Position at) const {
 
 std::size_t ObjectTree::RecordSize(RecordArena::Position at) const {
   const char* in = PastText(at);
-  if (static_cast<GeometryKind>(*in++) == GeometryKind::Wkb)
-    record::GetText(in);
-  else
-    ++in;
+  if (GeometryKindOf(*in++) == GeometryKind::Wkb) record::GetText(in);
   return static_cast<std::size_t>(in - records_.At(at));
 }
 
@@ -215,15 +220,14 @@ GeometryRef ObjectTree::Geometry(ItemId id) const {
   const Item* item = LiveObject(id);
   if (!item) return {};
   const char* in = PastText(objects_[item->object].record);
-  const auto kind = static_cast<GeometryKind>(in[0]);
-  return {kind, kind != GeometryKind::Wkb && in[1] != 0};
+  return {GeometryKindOf(*in), (*in & kHasZBit) != 0};
 }
 
 std::span<const std::uint8_t> ObjectTree::Wkb(ItemId id) const {
   const Item* item = LiveObject(id);
   if (!item) return {};
   const char* in = PastText(objects_[item->object].record);
-  if (static_cast<GeometryKind>(*in++) != GeometryKind::Wkb) return {};
+  if (GeometryKindOf(*in++) != GeometryKind::Wkb) return {};
   const std::string_view bytes = record::GetText(in);
   return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }

@@ -90,25 +90,26 @@ void ListView::CheckSubItem(int k) const {
   if (k < 1 || k >= ColumnCount() || k >= kMaxCells) Raise(err::kInvalidPropertyValue);
 }
 
-std::uint32_t ListView::EndOf(const Row& r, int cell) {
+std::uint32_t ListView::EndOf(const Row& r, int cell) const {
+  const char* data = DataOf(r);
   if (r.wide) {
     std::uint32_t end;
-    std::memcpy(&end, r.data + 4 * static_cast<std::size_t>(cell), sizeof end);
+    std::memcpy(&end, data + 4 * static_cast<std::size_t>(cell), sizeof end);
     return end;
   }
   std::uint16_t end;
-  std::memcpy(&end, r.data + 2 * static_cast<std::size_t>(cell), sizeof end);
+  std::memcpy(&end, data + 2 * static_cast<std::size_t>(cell), sizeof end);
   return end;
 }
 
-std::size_t ListView::SizeOf(const Row& r) {
+std::size_t ListView::SizeOf(const Row& r) const {
   if (r.cellCount == 0) return 0;
   return static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2) + EndOf(r, r.cellCount - 1);
 }
 
 std::string_view ListView::CellOf(const Row& r, int cell) const {
   if (cell >= r.cellCount) return {};
-  const char* texts = r.data + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
   const std::uint32_t begin = cell == 0 ? 0 : EndOf(r, cell - 1);
   return {texts + begin, EndOf(r, cell) - begin};
 }
@@ -116,7 +117,7 @@ std::string_view ListView::CellOf(const Row& r, int cell) const {
 void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) const {
   const Row& r = rows_[static_cast<std::size_t>(row - 1)];
   cells.resize(r.cellCount);
-  const char* texts = r.data + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
   std::uint32_t begin = 0;
   for (int c = 0; c < r.cellCount; ++c) {
     const std::uint32_t end = EndOf(r, c);
@@ -159,7 +160,9 @@ ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
   }
   cursor_ += total;
   left_ -= total;
-  return Row{at, static_cast<std::uint16_t>(cells.size()), wide, false};
+  const auto offset = static_cast<std::uint32_t>(at - blocks_.back().get());
+  return Row{static_cast<std::uint32_t>(blocks_.size() - 1), offset,
+             static_cast<std::uint16_t>(cells.size()), wide, false};
 }
 
 std::int64_t ListView::AddRow(std::string_view text) {
@@ -209,7 +212,7 @@ void ListView::Rewrite(std::size_t index, int cell, std::string_view text) {
   // The newest piece of the arena (the row being filled from left to right) gives its space
   // back before it is written again.
   const std::size_t oldSize = SizeOf(old);
-  if (oldSize > 0 && old.data + oldSize == cursor_) {
+  if (oldSize > 0 && DataOf(old) + oldSize == cursor_) {
     cursor_ -= oldSize;
     left_ += oldSize;
   }
@@ -242,7 +245,7 @@ void ListView::RemoveRow(std::int64_t row) {
     // Give the arena back when the row was its newest piece.
     const Row& r = rows_[index];
     const std::size_t size = SizeOf(r);
-    if (size > 0 && r.data + size == cursor_) {
+    if (size > 0 && DataOf(r) + size == cursor_) {
       cursor_ -= size;
       left_ += size;
     }

@@ -96,8 +96,10 @@ class ListView : public Control {
     std::string text;
     float width;
   };
+  // 12 bytes: the row's piece of the arena is named by block and offset, not by a pointer.
   struct Row {
-    const char* data;         // the row's piece of the arena: cell end offsets, then texts
+    std::uint32_t block;      // the block of the row's piece: cell end offsets, then texts
+    std::uint32_t offset;     // where the piece starts in the block
     std::uint16_t cellCount;  // cells written, the row text included
     bool wide;                // 32-bit end offsets (else 16-bit)
     bool selected;
@@ -106,10 +108,12 @@ class ListView : public Control {
   const Row& RowAt(std::int64_t row) const;
   void CheckSubItem(int k) const;
   std::string_view CellOf(const Row& r, int cell) const;
+  // The row's piece of the arena.
+  const char* DataOf(const Row& r) const { return blocks_[r.block].get() + r.offset; }
   // The end offset of cell `cell` within the row's texts.
-  static std::uint32_t EndOf(const Row& r, int cell);
+  std::uint32_t EndOf(const Row& r, int cell) const;
   // Bytes of the row's piece of the arena.
-  static std::size_t SizeOf(const Row& r);
+  std::size_t SizeOf(const Row& r) const;
   // Writes a row of `cells` at the arena's end; returns it, not selected.
   Row Pack(std::span<const std::string_view> cells);
   // Space for `bytes` at the arena's end. Returns where to write.
