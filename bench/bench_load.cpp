@@ -36,11 +36,24 @@ std::map<std::pair<std::string, std::int64_t>, double>& BestTimes() {
   return times;
 }
 
+GDALDatasetUniquePtr Open(const std::string& path);
+
+// What every stage sets up once per process (GDAL's drivers, its first read of the file), done
+// before the memory of a stage is measured, so that only what grows with the rows is counted.
+void WarmUp(const std::string& path) {
+  GDALDatasetUniquePtr ds = Open(path);
+  OGRLayer* layer = ds->GetLayer(0);
+  layer->ResetReading();
+  OGRFeatureUniquePtr first(layer->GetNextFeature());
+  benchmark::DoNotOptimize(first.get());
+}
+
 // Runs `body` once per iteration, timing it by hand; records and reports the best time and the
 // peak bytes per row of one more run in a child process.
 template <typename Body>
 void Stage(benchmark::State& state, const std::string& name, Body body) {
   const std::int64_t rows = state.range(0);
+  WarmUp(bench::CitiesDataset(rows));
   const double peak = bench::PeakBytesOf(body);
   double best = 1e300;
   for (auto _ : state) {
