@@ -1,0 +1,203 @@
+#include "app/qt/map_view.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+#include <filesystem>
+
+namespace vx::qt {
+
+namespace {
+
+// Button flags of the host's mouse events.
+constexpr std::int32_t kFlagLeft = 1, kFlagRight = 2, kFlagShift = 4, kFlagControl = 8;
+
+std::int32_t FlagsOf(const QMouseEvent& e) {
+  std::int32_t flags = 0;
+  if (e.buttons() & Qt::LeftButton) flags |= kFlagLeft;
+  if (e.buttons() & Qt::RightButton) flags |= kFlagRight;
+  if (e.modifiers() & Qt::ShiftModifier) flags |= kFlagShift;
+  if (e.modifiers() & Qt::ControlModifier) flags |= kFlagControl;
+  return flags;
+}
+
+bool SameCamera(const viewer::Camera& a, const viewer::Camera& b) {
+  return a.centerX == b.centerX && a.centerY == b.centerY && a.scale == b.scale &&
+         a.width == b.width && a.height == b.height;
+}
+
+}  // namespace
+
+std::optional<QCursor> LoadCursorFile(const std::string& path) {
+  std::string file = path;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    for (char& c : file)
+      if (c == '\\') c = '/';
+  }
+  QFile in(QString::fromStdString(file));
+  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = in.readAll();
+  QImage image = QImage::fromData(bytes);
+  if (image.isNull()) return std::nullopt;
+  int hotX = image.width() / 2, hotY = image.height() / 2;
+  // A .cur file: reserved 0, type 2, count, then entries whose planes and bit-count words hold
+  // the hot spot.
+  auto word = [&](int at) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<int>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  if (bytes.size() >= 22 && word(0) == 0 && word(2) == 2 && word(4) >= 1) {
+    hotX = std::min(word(10), image.width() - 1);
+    hotY = std::min(word(12), image.height() - 1);
+  }
+  return QCursor(QPixmap::fromImage(image), hotX, hotY);
+}
+
+MapView::MapView(viewer::ViewerHost& host, QWidget* parent)
+    : QWidget(parent), host_(host), scene_(host.Tree()) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(160, 120);
+  UpdateCursor();
+}
+
+void MapView::Run(const std::function<void()>& handler) {
+  if (runner_)
+    runner_(handler);
+  else
+    handler();
+}
+
+void MapView::FitToExtent() {
+  if (const auto extent = host_.MapExtent()) {
+    host_.Window().Fit(*extent, 20);
+    autoFit_ = true;
+  }
+}
+
+void MapView::DrawFrame() {
+  UpdateCursor();
+  const viewer::Camera& camera = host_.Window().GetCamera();
+  bool changed = scene_.Update();
+  const std::vector<ItemId>& edit = host_.EditSet();
+  const bool editChanged = edit != editDrawn_;
+  if (selectionDirty_ || editChanged || changed) {
+    std::vector<ItemId> selected;
+    if (selectionSource_) selected = selectionSource_();
+    scene_.SetMarks(selected, edit);
+    selectionDirty_ = false;
+    editDrawn_ = edit;
+    changed = true;
+  }
+  if (!changed && !image_.isNull() && SameCamera(camera, drawnCamera_) &&
+      image_.size() == QSize(camera.width, camera.height))
+    return;
+  if (image_.size() != QSize(camera.width, camera.height))
+    image_ = QImage(std::max(1, camera.width), std::max(1, camera.height), QImage::Format_RGB32);
+  scene_.Render(image_, camera);
+  drawnCamera_ = camera;
+  ++renders_;
+  update();
+}
+
+void MapView::UpdateCursor() {
+  const int mode = host_.MouseMode();
+  if (host_.CursorFile() != cursorFile_) {
+    cursorFile_ = host_.CursorFile();
+    fileCursor_ = cursorFile_.empty() ? std::nullopt : LoadCursorFile(cursorFile_);
+    cursorMode_ = -1;
+  }
+  if (mode == cursorMode_) return;
+  cursorMode_ = mode;
+  // Picking shows the panel's cursor (a cross when its file cannot be read); navigation an
+  // open hand.
+  if (mode == 1)
+    setCursor(fileCursor_ ? *fileCursor_ : QCursor(Qt::CrossCursor));
+  else
+    setCursor(Qt::OpenHandCursor);
+}
+
+void MapView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(MapScene::kBackground));
+  if (!image_.isNull()) painter.drawImage(0, 0, image_);
+}
+
+void MapView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  viewer::Camera camera = host_.Window().GetCamera();
+  camera.width = std::max(1, width());
+  camera.height = std::max(1, height());
+  host_.Window().SetCamera(camera);
+  if (autoFit_) FitToExtent();
+}
+
+void MapView::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  host_.SetMousePosition(at.x(), at.y());
+  if (host_.MouseMode() == 1) {
+    const std::int32_t flags = FlagsOf(*event);
+    if (event->button() == Qt::LeftButton)
+      Run([&] { host_.FireLButtonDown(flags, at.x(), at.y()); });
+    else if (event->button() == Qt::RightButton)
+      Run([&] { host_.FireRButtonDown(flags, at.x(), at.y()); });
+    return;
+  }
+  if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+    dragging_ = true;
+    autoFit_ = false;
+    dragFrom_ = at;
+    setCursor(Qt::ClosedHandCursor);
+  }
+}
+
+void MapView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  host_.SetMousePosition(at.x(), at.y());
+  const viewer::MapPoint p = host_.Window().PixelToMap(at.x(), at.y());
+  emit hovered(p.x, p.y);
+  if (!dragging_) return;
+  viewer::Camera camera = host_.Window().GetCamera();
+  camera.centerX -= (at.x() - dragFrom_.x()) * camera.scale;
+  camera.centerY += (at.y() - dragFrom_.y()) * camera.scale;
+  host_.Window().SetCamera(camera);
+  dragFrom_ = at;
+}
+
+void MapView::mouseReleaseEvent(QMouseEvent* event) {
+  if (dragging_ && (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton)) {
+    dragging_ = false;
+    cursorMode_ = -1;
+    UpdateCursor();
+  }
+}
+
+void MapView::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0) return;
+  autoFit_ = false;
+  const QPointF at = event->position();
+  viewer::Camera camera = host_.Window().GetCamera();
+  const viewer::MapPoint before = host_.Window().PixelToMap(at.x(), at.y());
+  camera.scale *= std::pow(1.25, -steps);
+  host_.Window().SetCamera(camera);
+  // Keep the map point under the cursor where it is.
+  const viewer::MapPoint after = host_.Window().PixelToMap(at.x(), at.y());
+  camera = host_.Window().GetCamera();
+  camera.centerX += before.x - after.x;
+  camera.centerY += before.y - after.y;
+  host_.Window().SetCamera(camera);
+}
+
+void MapView::leaveEvent(QEvent* event) {
+  // Off the view: the rubber band of a pick stays where it was.
+  host_.SetMousePosition(-1, -1);
+  QWidget::leaveEvent(event);
+}
+
+}  // namespace vx::qt

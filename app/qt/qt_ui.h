@@ -1,0 +1,54 @@
+// The panel's user-interface services on Qt: modal QMessageBoxes, the application-wide wait
+// cursor, minimizing and restoring the panel's window, a QFileDialog as the save dialog and a
+// QMenu as the context menu.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "platform/ui.h"
+
+namespace vx::qt {
+
+class QtUi : public UiServices {
+ public:
+  // Where a point in panel twips lies on the screen.
+  using TwipsToGlobal = std::function<QPoint(float x, float y)>;
+
+  QtUi() = default;
+  ~QtUi() override;
+
+  // The panel's window (minimized and restored during picks) and how its twips map to the
+  // screen (for the context menu).
+  void SetPanelWindow(QWidget* window, TwipsToGlobal twipsToGlobal);
+  // Without a user at the screen (screenshots from the shell): message boxes are written to
+  // stderr and answered with their default button, save dialogs and menus are cancelled.
+  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  // The folder of the running program: the panel's cursor file lies beside it.
+  void SetLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
+
+  int MessageBox(std::string_view text, int buttons, std::string_view title) override;
+  void SetMousePointer(int shape) override;
+  int MousePointer() const override { return pointer_; }
+  void ShowPanelWindow(int command) override;
+  std::string ShowSaveDialog(const forms::CommonDialog& dialog) override;
+  int PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) override;
+  std::string LibraryFolder() const override { return libraryFolder_; }
+
+ private:
+  QPointer<QWidget> panelWindow_;
+  TwipsToGlobal twipsToGlobal_;
+  std::string libraryFolder_ = ".";
+  int pointer_ = kPointerDefault;
+  bool waitCursor_ = false;  // an override cursor of ours is pushed
+  bool interactive_ = true;
+};
+
+// The name filter a common dialog's filter text gives: "Text|pattern|Text|pattern" pairs, or a
+// bare pattern such as "*.shp".
+QString NameFilters(const std::string& filter);
+
+}  // namespace vx::qt

@@ -1,0 +1,180 @@
+#include "app/qt/viewer_program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <iostream>
+
+#include "app/qt/main_window.h"
+#include "app/qt/map_view.h"
+#include "app/qt/panel_window.h"
+#include "app/qt/source_loader.h"
+#include "platform/error.h"
+#include "platform/script/script_control.h"
+#include "platform/xml.h"
+
+namespace vx::qt {
+
+const char* const kViewerUsage =
+    "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT] [--screenshot DIR]\n"
+    "                [SOURCE]\n"
+    "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n"
+    "--screenshot saves viewer.png and panel.png into DIR once the query has run, then quits.\n";
+
+std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+  ViewerOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    std::optional<std::string> v;
+    if (a == "--layer") {
+      if (!(v = value())) return std::nullopt;
+      o.layer = *v;
+    } else if (a == "--annotate") {
+      if (!(o.annotate = value())) return std::nullopt;
+    } else if (a == "--query") {
+      if (!(o.query = value())) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!(o.screenshotDir = value())) return std::nullopt;
+    } else if (a == "--help" || a == "-h") {
+      error.clear();
+      return std::nullopt;
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option " + a;
+      return std::nullopt;
+    } else if (o.source.empty()) {
+      o.source = a;
+    } else {
+      error = "more than one SOURCE";
+      return std::nullopt;
+    }
+  }
+  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate)) return o;
+  error = "--layer, --annotate and --query need a SOURCE";
+  return std::nullopt;
+}
+
+Viewer::Viewer(std::optional<double> panelDpi) : host_(std::make_shared<viewer::ViewerHost>()) {
+  viewer::RegisterViewerHost(registry_, host_);
+  RegisterXmlDocument(registry_);
+  script::RegisterScriptControl(registry_);
+  ui_.SetLibraryFolder(QCoreApplication::applicationDirPath().toStdString());
+  panel_ = std::make_unique<VXSearch>(registry_, ui_);
+  panelWindow_ = std::make_unique<PanelWindow>(*panel_, ui_, panelDpi);
+  ui_.SetPanelWindow(panelWindow_.get(),
+                     [w = panelWindow_.get()](float x, float y) { return w->TwipsToGlobal(x, y); });
+  mainWindow_ = std::make_unique<MainWindow>(*host_, *panel_, *panelWindow_);
+}
+
+Viewer::~Viewer() {
+  // The windows go before the panel they show.
+  mainWindow_.reset();
+  panelWindow_.reset();
+}
+
+void Viewer::Show() {
+  const QRect screen = QGuiApplication::primaryScreen()
+                           ? QGuiApplication::primaryScreen()->availableGeometry()
+                           : QRect(0, 0, 1920, 1080);
+  const QSize panel = panelWindow_->DesignSize();
+  const int mainWidth = std::max(640, std::min(980, screen.width() - panel.width() - 24));
+  mainWindow_->resize(mainWidth, std::min(720, screen.height() - 40));
+  mainWindow_->move(screen.left() + 8, screen.top() + 8);
+  mainWindow_->show();
+  panelWindow_->move(
+      std::min(mainWindow_->frameGeometry().right() + 8, screen.right() - panel.width()),
+      screen.top() + 8);
+  panelWindow_->show();
+}
+
+int Viewer::Start(const ViewerOptions& options) {
+  if (options.source.empty()) return kExitOk;
+  // A layer given by name also chooses which layer of a dataset is loaded.
+  const bool byName =
+      !options.layer.empty() && options.layer.find_first_not_of("0123456789") != std::string::npos;
+  LoadChoice choice{byName ? options.layer : std::string(), options.annotate};
+  const bool quiet = options.screenshotDir.has_value();
+  ItemId layer = 0;
+  try {
+    const std::vector<ItemId> added = mainWindow_->Open(options.source, choice, quiet);
+    layer = FindLayer(host_->Tree(), options.layer, added);
+  } catch (const SourceError& e) {
+    std::cerr << "vxviewer: " << e.what() << '\n';
+    return kExitSource;
+  } catch (const LoadCancelled&) {
+    return kExitOk;
+  }
+  mainWindow_->AssignLayer(layer);
+  if (options.query) {
+    // Typed into the query box, then Execute clicked, as a user would.
+    panel_->Query.SetText(*options.query);
+    panelWindow_->Run([&] { panel_->NewSearch_Click(); });
+  }
+  return kExitOk;
+}
+
+bool Viewer::SaveScreenshots(const QString& dir, QString& error) {
+  if (!QDir().mkpath(dir)) {
+    error = QStringLiteral("cannot create %1").arg(dir);
+    return false;
+  }
+  mainWindow_->Tick();
+  mainWindow_->Map().DrawFrame();
+  QCoreApplication::processEvents();
+  const std::pair<QWidget*, const char*> windows[] = {{mainWindow_.get(), "viewer.png"},
+                                                      {panelWindow_.get(), "panel.png"}};
+  for (const auto& [window, name] : windows) {
+    const QString path = QDir(dir).filePath(QString::fromLatin1(name));
+    if (!window->grab().save(path, "PNG")) {
+      error = QStringLiteral("cannot write %1").arg(path);
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunViewer(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<ViewerOptions> options = ParseViewerOptions(args, error);
+  if (!options) {
+    if (!error.empty()) std::cerr << "vxviewer: " << error << '\n';
+    std::cerr << kViewerUsage;
+    return kExitUsage;
+  }
+  std::unique_ptr<Viewer> viewer;
+  try {
+    viewer = std::make_unique<Viewer>();
+  } catch (const RuntimeError& e) {
+    std::cerr << "vxviewer: the search panel cannot be created: " << e.description() << '\n';
+    return 1;
+  }
+  viewer->Ui().SetInteractive(!options->screenshotDir);
+  viewer->Show();
+  QCoreApplication::processEvents();
+  const int status = viewer->Start(*options);
+  if (status != kExitOk) return status;
+  if (!options->screenshotDir) return QApplication::exec();
+  // Let the windows reach the screen and draw a few frames, then save them.
+  int result = kExitOk;
+  QTimer::singleShot(500, [&] {
+    QString why;
+    if (!viewer->SaveScreenshots(QString::fromStdString(*options->screenshotDir), why)) {
+      std::cerr << "vxviewer: " << why.toStdString() << '\n';
+      result = kExitScreenshot;
+    }
+    QApplication::quit();
+  });
+  QApplication::exec();
+  return result;
+}
+
+}  // namespace vx::qt
