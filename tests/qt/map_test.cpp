@@ -1,0 +1,248 @@
+// The map: what the scene draws (hidden items and everything in hidden groups left out,
+// highlights on top, the rubber band), frames only while shown and unlocked, mouse presses in
+// picking mode sent to the host's receivers, dragging and zooming otherwise, and the picking
+// cursor from the panel's cursor file.
+#include <QTest>
+
+#include "app/qt/map_view.h"
+#include "qt_fixture.h"
+
+namespace vx::qt::testing {
+namespace {
+
+using viewer::FeatureData;
+
+// Records the host events it receives.
+struct Sink : KXEvents {
+  struct Press {
+    bool left;
+    std::int32_t x, y;
+  };
+  void OnLButtonDown(std::int32_t, std::int32_t x, std::int32_t y, std::int32_t&) override {
+    presses.push_back({true, x, y});
+  }
+  void OnRButtonDown(std::int32_t, std::int32_t x, std::int32_t y, std::int32_t&) override {
+    presses.push_back({false, x, y});
+  }
+  void OnFrame() override { ++frames; }
+  std::vector<Press> presses;
+  int frames = 0;
+};
+
+// Group A (shown) holds f1 at (10, 10) and f2 at (20, 20); group B (hidden) holds f3 at
+// (30, 30); a label at (-10, -10) and the rubber band around (0..6, 0..6) sit on top.
+class MapSceneTest : public ::testing::Test {
+ protected:
+  MapSceneTest() {
+    App();
+    a = tree.AddGroup(0, "A");
+    f1 = tree.AddFeature(a, "f1", FeatureData{"f1", 10, 10, 0, ""});
+    f2 = tree.AddFeature(a, "f2", FeatureData{"f2", 20, 20, 0, ""});
+    b = tree.AddGroup(0, "B");
+    f3 = tree.AddFeature(b, "f3", FeatureData{"f3", 30, 30, 0, ""});
+    label = tree.AddAnnotation(0, "Paris", FeatureData{"l1", -10, -10, 0, "Paris"});
+    band = tree.AddPolygon(0, "BBox");
+    for (auto [x, y] : {std::pair{0, 0}, {0, 6}, {6, 6}, {6, 0}})
+      tree.AddVertex(band, {double(x), 1.0, double(y)});
+    tree.SetVisible(f2, false);
+    tree.SetVisible(b, false);
+  }
+  // The pixel of map point (x, y): 1 map unit per pixel, (0, 0) at the view's centre.
+  QRgb At(double x, double y) {
+    scene.Render(image, camera);
+    return image.pixel(static_cast<int>(x + 50), static_cast<int>(50 - y));
+  }
+
+  viewer::ObjectTree tree;
+  ItemId a, f1, f2, b, f3, label, band;
+  MapScene scene{tree};
+  viewer::Camera camera{0, 0, 1, 100, 100};
+  QImage image{100, 100, QImage::Format_RGB32};
+};
+
+TEST_F(MapSceneTest, HiddenItemsAndHiddenGroupsAreNotDrawn) {
+  ASSERT_TRUE(scene.Update());
+  EXPECT_FALSE(scene.Update());  // nothing changed
+  EXPECT_EQ(scene.PointCount(), 1u);
+  EXPECT_EQ(scene.LabelCount(), 1u);
+  EXPECT_EQ(scene.PolygonCount(), 1u);
+  const struct {
+    ItemId item;
+    bool drawn;
+    double x, y;
+  } items[] = {{f1, true, 10, 10}, {f2, false, 20, 20}, {f3, false, 30, 30}};
+  for (const auto& i : items) {
+    EXPECT_EQ(scene.IsDrawn(i.item), i.drawn) << tree.Name(i.item);
+    EXPECT_EQ(At(i.x, i.y), i.drawn ? MapScene::kFeature : MapScene::kBackground)
+        << tree.Name(i.item);
+  }
+  // Showing the item (and the group) brings it back at the next update.
+  tree.SetVisible(f2, true);
+  tree.SetVisible(b, true);
+  ASSERT_TRUE(scene.Update());
+  EXPECT_EQ(At(20, 20), MapScene::kFeature);
+  EXPECT_EQ(At(30, 30), MapScene::kFeature);
+  // The rubber band is filled, and follows its vertices.
+  EXPECT_NE(At(3, 3), MapScene::kBackground);
+  tree.SetVertex(band, 2, {-6, 1.0, -6});
+  tree.SetVertex(band, 1, {0, 1.0, -6});
+  tree.SetVertex(band, 3, {-6, 1.0, 0});
+  ASSERT_TRUE(scene.Update());
+  EXPECT_EQ(At(3, 3), MapScene::kBackground);
+  EXPECT_NE(At(-3, -3), MapScene::kBackground);
+}
+
+TEST_F(MapSceneTest, SelectedAndEditedItemsAreHighlighted) {
+  scene.Update();
+  const struct {
+    std::vector<ItemId> selected, edited;
+    QRgb color;
+  } cases[] = {
+      {{}, {}, MapScene::kFeature},
+      {{f1}, {}, MapScene::kSelected},
+      {{}, {f1}, MapScene::kEdited},
+      {{f1}, {f1}, MapScene::kEdited},
+      {{f2, f3}, {}, MapScene::kFeature},
+  };
+  for (const auto& c : cases) {
+    scene.SetMarks(c.selected, c.edited);
+    EXPECT_EQ(At(10, 10), c.color);
+  }
+  // A highlighted dot is larger than a plain one.
+  scene.SetMarks({f1}, {});
+  EXPECT_EQ(At(12, 12), MapScene::kSelected);
+  scene.SetMarks({}, {});
+  EXPECT_EQ(At(12, 12), MapScene::kBackground);
+}
+
+TEST(CursorFile, ReadsTheCursorAndItsHotSpot) {
+  App();
+  const char* data = std::getenv("VX_TEST_DATA");
+  const std::filesystem::path dir =
+      std::filesystem::path(data ? data : "data").parent_path() / "app" / "qt";
+  const struct {
+    std::string path;
+    bool readable;
+  } cases[] = {
+      {(dir / "cursor_m.cur").string(), true},
+      {dir.string() + "\\cursor_m.cur", true},
+      {(dir / "no_such.cur").string(), false},
+      {(dir / "CMakeLists.txt").string(), false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QCursor> cursor = LoadCursorFile(c.path);
+    ASSERT_EQ(cursor.has_value(), c.readable) << c.path;
+    if (!cursor) continue;
+    EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor->hotSpot(), QPoint(15, 15));
+  }
+}
+
+class MapViewTest : public ViewerTest {
+ protected:
+  MapViewTest() {
+    LoadSample();
+    V().Main().show();
+    QCoreApplication::processEvents();
+    V().Host().Advise(sink);
+  }
+  MapView& Map() { return V().Main().Map(); }
+  std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+};
+
+TEST_F(MapViewTest, FramesAreDrawnWhileShownAndNeverWhileRenderingIsLocked) {
+  viewer::ViewerHost& host = V().Host();
+  const struct {
+    const char* state;
+    std::function<void()> enter, leave;
+    bool frames;
+  } cases[] = {
+      {"shown", [] {}, [] {}, true},
+      {"locked", [&] { host.SetRenderLock(1); }, [&] { host.SetRenderLock(0); }, false},
+      {"hidden", [&] { V().Main().hide(); }, [&] { V().Main().show(); }, false},
+  };
+  for (const auto& c : cases) {
+    c.enter();
+    const std::uint64_t drawn = host.FramesDrawn();
+    const int frames = sink->frames;
+    // A change that needs a new image: it is rendered only on a drawn frame.
+    viewer::Camera camera = host.Window().GetCamera();
+    camera.centerX += 1;
+    host.Window().SetCamera(camera);
+    const std::uint64_t renders = Map().Renders();
+    V().Main().Tick();
+    EXPECT_EQ(host.FramesDrawn() > drawn, c.frames) << c.state;
+    EXPECT_EQ(sink->frames > frames, c.frames) << c.state;
+    EXPECT_EQ(Map().Renders() > renders, c.frames) << c.state;
+    c.leave();
+  }
+  // An unchanged view is not rendered again.
+  V().Main().Tick();
+  const std::uint64_t renders = Map().Renders();
+  V().Main().Tick();
+  EXPECT_EQ(Map().Renders(), renders);
+}
+
+TEST_F(MapViewTest, PickingModeSendsPressesToTheHostAndNavigationMovesTheCamera) {
+  viewer::ViewerHost& host = V().Host();
+  const viewer::Camera before = host.Window().GetCamera();
+  QTest::mousePress(&Map(), Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(&Map(), QPoint(130, 80));
+  QTest::mouseRelease(&Map(), Qt::LeftButton, {}, QPoint(130, 80));
+  EXPECT_TRUE(sink->presses.empty());
+  const viewer::Camera moved = host.Window().GetCamera();
+  EXPECT_DOUBLE_EQ(moved.centerX, before.centerX - 30 * before.scale);
+  EXPECT_DOUBLE_EQ(moved.centerY, before.centerY - 20 * before.scale);
+
+  host.SetMouseMode(1);
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, QPoint(50, 60));
+  QTest::mouseClick(&Map(), Qt::RightButton, {}, QPoint(70, 80));
+  ASSERT_EQ(sink->presses.size(), 2u);
+  EXPECT_TRUE(sink->presses[0].left);
+  EXPECT_EQ(QPoint(sink->presses[0].x, sink->presses[0].y), QPoint(50, 60));
+  EXPECT_FALSE(sink->presses[1].left);
+  EXPECT_EQ(QPoint(sink->presses[1].x, sink->presses[1].y), QPoint(70, 80));
+  EXPECT_EQ(host.Window().GetCamera().centerX, moved.centerX);
+  // The cursor position the host reports is the mouse's over the map.
+  QTest::mouseMove(&Map(), QPoint(33, 44));
+  Variant buttons, x, y;
+  host.GetMouseInfo(buttons, x, y);
+  EXPECT_EQ(ToLong(x), 33);
+  EXPECT_EQ(ToLong(y), 44);
+  // The wheel zooms about the cursor.
+  host.SetMouseMode(0);
+  const viewer::MapPoint under = host.Window().PixelToMap(200, 150);
+  QWheelEvent wheel(QPointF(200, 150), Map().mapToGlobal(QPointF(200, 150)), {}, {0, 120},
+                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(&Map(), &wheel);
+  EXPECT_LT(host.Window().GetCamera().scale, moved.scale);
+  const viewer::MapPoint still = host.Window().PixelToMap(200, 150);
+  EXPECT_NEAR(still.x, under.x, 1e-9);
+  EXPECT_NEAR(still.y, under.y, 1e-9);
+}
+
+TEST_F(MapViewTest, TheCursorFileIsTheMapsCursorWhilePicking) {
+  viewer::ViewerHost& host = V().Host();
+  const char* data = std::getenv("VX_TEST_DATA");
+  const std::string file =
+      (std::filesystem::path(data ? data : "data").parent_path() / "app/qt/cursor_m.cur").string();
+  const struct {
+    std::string file;
+    int mode;
+    Qt::CursorShape shape;
+  } cases[] = {
+      {"", 0, Qt::OpenHandCursor},
+      {file, 1, Qt::BitmapCursor},
+      {file, 0, Qt::OpenHandCursor},
+      {"/no/such/cursor_m.cur", 1, Qt::CrossCursor},
+  };
+  for (const auto& c : cases) {
+    if (!c.file.empty()) host.SetCursorFile(c.file);
+    host.SetMouseMode(c.mode);
+    V().Main().Tick();
+    EXPECT_EQ(Map().cursor().shape(), c.shape) << c.file << " mode " << c.mode;
+  }
+}
+
+}  // namespace
+}  // namespace vx::qt::testing

@@ -1,0 +1,178 @@
+// The viewer around the panel: the tree view follows the host's tree (not while its updates are
+// suspended) and its check boxes are the items' visibility; loads can be cancelled; the command
+// line; text between the form models and the editors; screenshots.
+#include <QAction>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include "app/qt/map_view.h"
+#include "app/qt/object_tree_model.h"
+#include "app/qt/text_sync.h"
+#include "qt_fixture.h"
+
+namespace vx::qt::testing {
+namespace {
+
+TEST_F(ViewerTest, TreeViewFollowsTheTreeOnlyWhileUpdatesAreOn) {
+  const ItemId layer = LoadSample();
+  V().Main().show();
+  viewer::ViewerHost& host = V().Host();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QTreeView& view = V().Main().TreeView();
+  view.expand(model.IndexOf(layer));
+  ASSERT_EQ(model.rowCount(model.IndexOf(layer)), 2000);
+  const std::vector<ItemId> features = host.Tree().Children(layer);
+
+  // What grouping and deleting do to the tree, with the tree updates suspended around it.
+  host.EnableTreeUpdates(0);
+  const ItemId group = host.CreateGroup("AttributeResult_test", 0);
+  for (int i = 0; i < 3; ++i)
+    host.MoveItem(features[static_cast<std::size_t>(i)], group);
+  host.DeleteItem(features[10]);
+  V().Main().Tick();
+  EXPECT_FALSE(view.updatesEnabled());
+  EXPECT_EQ(model.rowCount(), 1);
+  host.EnableTreeUpdates(1);
+  V().Main().Tick();
+  EXPECT_TRUE(view.updatesEnabled());
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.data(model.index(1, 0), Qt::DisplayRole).toString(), "AttributeResult_test");
+  EXPECT_EQ(model.rowCount(model.IndexOf(layer)), 2000 - 4);
+  EXPECT_EQ(model.rowCount(model.IndexOf(group)), 3);
+  EXPECT_TRUE(view.isExpanded(model.IndexOf(layer)));
+  const MapScene& scene = V().Main().Map().Scene();
+  EXPECT_FALSE(scene.IsDrawn(features[10]));
+  EXPECT_TRUE(scene.IsDrawn(features[0]));
+
+  // Check boxes: unchecking hides through the host; the host hiding unchecks.
+  const QModelIndex moved = model.IndexOf(features[0]);
+  ASSERT_TRUE(model.setData(moved, Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_FALSE(host.Tree().Visible(features[0]));
+  host.SetVisibility(features[20], 0);
+  V().Main().Tick();
+  EXPECT_EQ(model.data(model.IndexOf(features[20]), Qt::CheckStateRole), Qt::Unchecked);
+  EXPECT_FALSE(scene.IsDrawn(features[0]));
+  EXPECT_FALSE(scene.IsDrawn(features[20]));
+  host.SetVisibility(group, 0);
+  V().Main().Tick();
+  EXPECT_FALSE(scene.IsDrawn(features[1]));
+}
+
+TEST_F(ViewerTest, TheSelectedGroupIsHandedToThePanel) {
+  const ItemId first = LoadSample();
+  V().Main().Open(SamplePath(), {}, true);
+  const ItemId second = V().Host().Tree().NextSibling(first);
+  ASSERT_NE(second, 0);
+  QTreeView& view = V().Main().TreeView();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QAction* search = nullptr;
+  for (QAction* menu : V().Main().menuBar()->actions())
+    for (QAction* a : menu->menu()->actions())
+      if (a->text().contains("Search Selected Layer")) search = a;
+  ASSERT_NE(search, nullptr);
+  view.setCurrentIndex(model.IndexOf(second));
+  search->trigger();
+  EXPECT_EQ(V().Panel().LayerID, std::to_string(second));
+  EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
+  // A feature is no layer: nothing is handed over.
+  view.setCurrentIndex(model.index(0, 0, model.IndexOf(first)));
+  EXPECT_EQ(V().Main().SelectedGroup(), 0);
+}
+
+TEST_F(ViewerTest, ACancelledLoadLeavesTheTreeAsItWas) {
+  const ItemId layer = LoadSample();
+  const viewer::ObjectTree& tree = V().Host().Tree();
+  const std::size_t size = tree.Size();
+  int updates = 0;
+  V().Main().SetProgressInterval(100);
+  V().Main().SetProgressHook([&](QProgressDialog& dialog) {
+    EXPECT_TRUE(dialog.labelText().contains("features loaded"));
+    if (++updates == 5) dialog.cancel();
+  });
+  EXPECT_THROW(V().Main().Open(SamplePath(), {}, true), LoadCancelled);
+  EXPECT_EQ(updates, 5);
+  EXPECT_EQ(tree.Size(), size);
+  EXPECT_EQ(tree.Children(0), std::vector<ItemId>{layer});
+  V().Main().SetProgressHook({});
+  EXPECT_EQ(V().Main().Open(SamplePath(), {}, true).size(), 1u);
+  EXPECT_THROW(V().Main().Open("/no/such/file.geojson", {}, true), SourceError);
+}
+
+TEST_F(ViewerTest, ScreenshotsOfBothWindowsAreWritten) {
+  LoadSample();
+  V().Show();
+  QTemporaryDir dir;
+  QString error;
+  ASSERT_TRUE(V().SaveScreenshots(dir.filePath("shots"), error)) << error.toStdString();
+  for (const char* name : {"viewer.png", "panel.png"}) {
+    const QImage image(dir.filePath(QString("shots/") + name));
+    ASSERT_FALSE(image.isNull()) << name;
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+      for (int x = 0; x < image.width(); x += 7)
+        colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 4u) << name;
+  }
+}
+
+TEST(ViewerOptions, CommandLine) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    std::string source, layer, query, screenshot;
+  } cases[] = {
+      {{"data.geojson"}, true, "data.geojson", "", "", ""},
+      {{"--layer", "7", "--query", "[a] > 1", "s.json"}, true, "s.json", "7", "[a] > 1", ""},
+      {{"--screenshot", "out", "x.shp"}, true, "x.shp", "", "", "out"},
+      {{}, true, "", "", "", ""},
+      {{"--query"}, false, "", "", "", ""},
+      {{"--query", "[a]"}, false, "", "", "", ""},
+      {{"--bogus", "x"}, false, "", "", "", ""},
+      {{"a", "b"}, false, "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto o = ParseViewerOptions(c.args, error);
+    ASSERT_EQ(o.has_value(), c.ok) << ::testing::PrintToString(c.args);
+    if (!o) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o->source, c.source);
+    EXPECT_EQ(o->layer, c.layer);
+    EXPECT_EQ(o->query.value_or(""), c.query);
+    EXPECT_EQ(o->screenshotDir.value_or(""), c.screenshot);
+  }
+}
+
+TEST(TextSync, CaretsAndLineBreaksMapBothWays) {
+  const struct {
+    std::string model;  // UTF-8 with \r\n
+    std::size_t caret;  // bytes
+    const char16_t* shown;
+    int position;  // UTF-16 units
+  } cases[] = {
+      {"abc", 2, u"abc", 2},
+      {"a\r\nb", 3, u"a\nb", 2},
+      {"a\r\nb", 4, u"a\nb", 3},
+      {"é\r\n€x", 7, u"é\n€x", 3},
+      {"𝄞z", 4, u"𝄞z", 2},
+      {"", 0, u"", 0},
+  };
+  for (const auto& c : cases) {
+    const QString shown = QString::fromStdU16String(c.shown);
+    EXPECT_EQ(DisplayText(c.model), shown) << c.model;
+    EXPECT_EQ(ModelText(shown, true), c.model) << c.model;
+    EXPECT_EQ(DisplayPosition(c.model, c.caret), c.position) << c.model;
+    EXPECT_EQ(ModelCaret(shown, c.position, true), c.caret) << c.model;
+  }
+  // A caret inside a line break or a character stands before it.
+  EXPECT_EQ(DisplayPosition("a\r\nb", 2), 1);
+  EXPECT_EQ(DisplayPosition("é", 1), 0);
+  EXPECT_EQ(ModelText(QStringLiteral("a\nb"), false), "a\nb");
+}
+
+}  // namespace
+}  // namespace vx::qt::testing
