@@ -51,6 +51,7 @@ void Session::Load(const std::string& source, const LoadOptions& options) {
     } catch (const viewer::SceneError& e) {
       throw SourceError(e.what());
     }
+    host_->FitToData();
     return;
   }
   viewer::ImportOptions import;
@@ -70,6 +71,7 @@ try {
   throw SourceError(e.what());
 }
 if (options.showProgress) std::cerr << '\n';
+host_->FitToData();
 }  // namespace vx::cli
 
 ItemId Session::FindLayer(const std::string& layer) const {

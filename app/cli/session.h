@@ -33,8 +33,8 @@ class Session {
   // Sets up the viewer and the panel; message boxes are printed to `err`.
   explicit Session(std::ostream& err);
 
-  // Loads a scene file (a .json file with a top-level "layers" key) or any dataset GDAL opens.
-  // Throws SourceError.
+  // Loads a scene file (a .json file with a top-level "layers" key) or any dataset GDAL opens,
+  // then fits the map view to the data. Throws SourceError.
   void Load(const std::string& source, const LoadOptions& options);
   // The layer group for `layer`: a number is an item ID, anything else a group name; empty is
   // the first top-level group. Throws SourceError when there is none.

@@ -27,8 +27,6 @@ class QtUi : public UiServices {
   // Without a user at the screen (screenshots from the shell): message boxes are written to
   // stderr and answered with their default button, save dialogs and menus are cancelled.
   void SetInteractive(bool interactive) { interactive_ = interactive; }
-  // The folder of the running program: the panel's cursor file lies beside it.
-  void SetLibraryFolder(std::string folder) { libraryFolder_ = std::move(folder); }
 
   int MessageBox(std::string_view text, int buttons, std::string_view title) override;
   void SetMousePointer(int shape) override;
@@ -36,12 +34,10 @@ class QtUi : public UiServices {
   void ShowPanelWindow(int command) override;
   std::string ShowSaveDialog(const forms::CommonDialog& dialog) override;
   int PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) override;
-  std::string LibraryFolder() const override { return libraryFolder_; }
 
  private:
   QPointer<QWidget> panelWindow_;
   TwipsToGlobal twipsToGlobal_;
-  std::string libraryFolder_ = ".";
   int pointer_ = kPointerDefault;
   bool waitCursor_ = false;  // an override cursor of ours is pushed
   bool interactive_ = true;

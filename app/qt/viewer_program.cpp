@@ -67,7 +67,6 @@ Viewer::Viewer(std::optional<double> panelDpi) : host_(std::make_shared<viewer::
   viewer::RegisterViewerHost(registry_, host_);
   RegisterXmlDocument(registry_);
   script::RegisterScriptControl(registry_);
-  ui_.SetLibraryFolder(QCoreApplication::applicationDirPath().toStdString());
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
   panelWindow_ = std::make_unique<PanelWindow>(*panel_, ui_, panelDpi);
   ui_.SetPanelWindow(panelWindow_.get(),
