@@ -1,12 +1,9 @@
 #include "app/qt/map_view.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
-#include <filesystem>
 
 namespace vx::qt {
 
@@ -31,30 +28,14 @@ bool SameCamera(const viewer::Camera& a, const viewer::Camera& b) {
 
 }  // namespace
 
-std::optional<QCursor> LoadCursorFile(const std::string& path) {
-  std::string file = path;
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
-    for (char& c : file)
-      if (c == '\\') c = '/';
+QCursor ToQCursor(const viewer::CursorImage& cursor) {
+  QImage image(cursor.width, cursor.height, QImage::Format_ARGB32);
+  for (std::int32_t y = 0; y < cursor.height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (std::int32_t x = 0; x < cursor.width; ++x)
+      line[x] = cursor.At(x, y);
   }
-  QFile in(QString::fromStdString(file));
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = in.readAll();
-  QImage image = QImage::fromData(bytes);
-  if (image.isNull()) return std::nullopt;
-  int hotX = image.width() / 2, hotY = image.height() / 2;
-  // A .cur file: reserved 0, type 2, count, then entries whose planes and bit-count words hold
-  // the hot spot.
-  auto word = [&](int at) {
-    return static_cast<int>(static_cast<unsigned char>(bytes[at])) |
-           static_cast<int>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-  };
-  if (bytes.size() >= 22 && word(0) == 0 && word(2) == 2 && word(4) >= 1) {
-    hotX = std::min(word(10), image.width() - 1);
-    hotY = std::min(word(12), image.height() - 1);
-  }
-  return QCursor(QPixmap::fromImage(image), hotX, hotY);
+  return QCursor(QPixmap::fromImage(image), cursor.hotspotX, cursor.hotspotY);
 }
 
 MapView::MapView(viewer::ViewerHost& host, QWidget* parent)
@@ -109,7 +90,8 @@ void MapView::UpdateCursor() {
   const int mode = host_.MouseMode();
   if (host_.CursorFile() != cursorFile_) {
     cursorFile_ = host_.CursorFile();
-    fileCursor_ = cursorFile_.empty() ? std::nullopt : LoadCursorFile(cursorFile_);
+    const auto& image = host_.CursorFileImage();
+    fileCursor_ = image ? std::optional<QCursor>(ToQCursor(*image)) : std::nullopt;
     cursorMode_ = -1;
   }
   if (mode == cursorMode_) return;
@@ -140,14 +122,16 @@ void MapView::resizeEvent(QResizeEvent* event) {
 void MapView::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   host_.SetMousePosition(at.x(), at.y());
-  if (host_.MouseMode() == 1) {
-    const std::int32_t flags = FlagsOf(*event);
-    if (event->button() == Qt::LeftButton)
-      Run([&] { host_.FireLButtonDown(flags, at.x(), at.y()); });
-    else if (event->button() == Qt::RightButton)
-      Run([&] { host_.FireRButtonDown(flags, at.x(), at.y()); });
-    return;
-  }
+  // The host's receivers hear of every press; in picking mode the presses are theirs alone,
+  // otherwise the map is dragged unless a receiver marked the press handled.
+  const bool picking = host_.MouseMode() == 1;
+  const std::int32_t flags = FlagsOf(*event);
+  std::int32_t handled = 0;
+  if (event->button() == Qt::LeftButton)
+    Run([&] { handled = host_.FireLButtonDown(flags, at.x(), at.y()); });
+  else if (event->button() == Qt::RightButton)
+    Run([&] { handled = host_.FireRButtonDown(flags, at.x(), at.y()); });
+  if (picking || handled != 0 || host_.MouseMode() == 1) return;
   if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
     dragging_ = true;
     autoFit_ = false;

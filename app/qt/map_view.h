@@ -1,7 +1,8 @@
 // The viewer's map window: the object tree drawn top-down (MapScene) for the host's camera.
-// With mouse mode 0 the left or middle button drags the map and the wheel zooms about the
-// cursor; with mouse mode 1 (picking) button presses go to the host's event receivers, and the
-// cursor is the one from the cursor file the panel set. The view redraws only on frames the
+// Every left and right press goes to the host's event receivers. With mouse mode 0 the left or
+// middle button then drags the map and the wheel zooms about the cursor; with mouse mode 1
+// (picking) the presses are the receivers' alone, and the cursor is the one from the cursor
+// file the panel set. The view redraws only on frames the
 // host renders (never while its rendering is locked), and only when something shown changed.
 #pragma once
 
@@ -21,10 +22,8 @@ namespace vx::qt {
 // Runs an event handler of the panel; errors it lets out are shown by whoever passes it.
 using HandlerRunner = std::function<void(const std::function<void()>&)>;
 
-// The cursor a cursor file holds (Windows .cur or any image Qt reads, with the file's hot spot);
-// nullopt when the file cannot be read. Backslashes in the path are read as folder separators
-// when the path does not exist as written.
-std::optional<QCursor> LoadCursorFile(const std::string& path);
+// A cursor image the host read from a cursor file, as a Qt cursor with the same hot spot.
+QCursor ToQCursor(const viewer::CursorImage& image);
 
 class MapView : public QWidget {
   Q_OBJECT
@@ -82,8 +81,8 @@ class MapView : public QWidget {
   bool autoFit_ = false;  // fitted and not moved by the user since
   bool dragging_ = false;
   QPoint dragFrom_;
-  std::string cursorFile_;             // cursor file loaded
-  std::optional<QCursor> fileCursor_;  // its cursor
+  std::string cursorFile_;             // cursor file the cursor below was made for
+  std::optional<QCursor> fileCursor_;  // the cursor file's cursor; nullopt when unreadable
   int cursorMode_ = -1;                // mouse mode the cursor was set for
 };
 

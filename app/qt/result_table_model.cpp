@@ -33,7 +33,13 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  const std::int64_t row = index.row() + 1;
+  std::int64_t row = index.row() + 1;
+  // While a removal is announced the list has already dropped the rows: the views still count
+  // them, so the rows after them are read from where they have moved to.
+  if (removing_ > 0 && index.row() >= removedFirst_) {
+    if (index.row() < removedFirst_ + removing_) return {};
+    row -= removing_;
+  }
   const int column = index.column() + 1;
   // The list view can run ahead of what the views were told while a batch of changes is
   // collected; a cell it no longer has is shown empty.
@@ -99,8 +105,11 @@ void ResultTableModel::Apply(const Change& change) {
     case Change::Kind::RowsRemoved:
       if (count == 0) return;
       if (first + count > rows_ || rows_ - count != ListRows()) return Resync();
+      removedFirst_ = first;
+      removing_ = count;
       beginRemoveRows({}, first, first + count - 1);
       rows_ -= count;
+      removing_ = 0;
       endRemoveRows();
       emit rowsOrSelectionChanged();
       return;

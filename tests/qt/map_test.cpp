@@ -1,6 +1,6 @@
 // The map: what the scene draws (hidden items and everything in hidden groups left out,
 // highlights on top, the rubber band), frames only while shown and unlocked, mouse presses in
-// picking mode sent to the host's receivers, dragging and zooming otherwise, and the picking
+// sent to the host's receivers (theirs alone in picking mode), dragging and zooming otherwise, and the picking
 // cursor from the panel's cursor file.
 #include <QTest>
 
@@ -115,27 +115,24 @@ TEST_F(MapSceneTest, SelectedAndEditedItemsAreHighlighted) {
   EXPECT_EQ(At(12, 12), MapScene::kBackground);
 }
 
-TEST(CursorFile, ReadsTheCursorAndItsHotSpot) {
+TEST(CursorImage, BecomesAQtCursorWithItsPixelsAndHotSpot) {
   App();
-  const char* data = std::getenv("VX_TEST_DATA");
-  const std::filesystem::path dir =
-      std::filesystem::path(data ? data : "data").parent_path() / "app" / "qt";
-  const struct {
-    std::string path;
-    bool readable;
-  } cases[] = {
-      {(dir / "cursor_m.cur").string(), true},
-      {dir.string() + "\\cursor_m.cur", true},
-      {(dir / "no_such.cur").string(), false},
-      {(dir / "CMakeLists.txt").string(), false},
-  };
-  for (const auto& c : cases) {
-    const std::optional<QCursor> cursor = LoadCursorFile(c.path);
-    ASSERT_EQ(cursor.has_value(), c.readable) << c.path;
-    if (!cursor) continue;
-    EXPECT_EQ(cursor->shape(), Qt::BitmapCursor);
-    EXPECT_EQ(cursor->hotSpot(), QPoint(15, 15));
-  }
+  viewer::CursorImage image;
+  image.width = 4;
+  image.height = 3;
+  image.hotspotX = 3;
+  image.hotspotY = 1;
+  image.pixels.assign(12, 0);
+  image.pixels[1 * 4 + 2] = 0xff000000;  // black, opaque
+  image.pixels[2 * 4 + 0] = 0xffffffff;  // white, opaque
+  const QCursor cursor = ToQCursor(image);
+  EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+  EXPECT_EQ(cursor.hotSpot(), QPoint(3, 1));
+  const QImage shown = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(shown.size(), QSize(4, 3));
+  EXPECT_EQ(shown.pixel(2, 1), 0xff000000u);
+  EXPECT_EQ(shown.pixel(0, 2), 0xffffffffu);
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
 }
 
 class MapViewTest : public ViewerTest {
@@ -189,7 +186,10 @@ TEST_F(MapViewTest, PickingModeSendsPressesToTheHostAndNavigationMovesTheCamera)
   QTest::mousePress(&Map(), Qt::LeftButton, {}, QPoint(100, 100));
   QTest::mouseMove(&Map(), QPoint(130, 80));
   QTest::mouseRelease(&Map(), Qt::LeftButton, {}, QPoint(130, 80));
-  EXPECT_TRUE(sink->presses.empty());
+  // The receivers hear of the press that starts the drag as well.
+  ASSERT_EQ(sink->presses.size(), 1u);
+  EXPECT_EQ(QPoint(sink->presses[0].x, sink->presses[0].y), QPoint(100, 100));
+  sink->presses.clear();
   const viewer::Camera moved = host.Window().GetCamera();
   EXPECT_DOUBLE_EQ(moved.centerX, before.centerX - 30 * before.scale);
   EXPECT_DOUBLE_EQ(moved.centerY, before.centerY - 20 * before.scale);
@@ -223,9 +223,9 @@ TEST_F(MapViewTest, PickingModeSendsPressesToTheHostAndNavigationMovesTheCamera)
 
 TEST_F(MapViewTest, TheCursorFileIsTheMapsCursorWhilePicking) {
   viewer::ViewerHost& host = V().Host();
-  const char* data = std::getenv("VX_TEST_DATA");
+  // The drawn picking cursor lies beside the test program.
   const std::string file =
-      (std::filesystem::path(data ? data : "data").parent_path() / "app/qt/cursor_m.cur").string();
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cursor_m.cur").string();
   const struct {
     std::string file;
     int mode;

@@ -27,17 +27,19 @@ struct Placement {
   QRect at192;  // 7.5 twips per pixel
 };
 
-// Positions add up through the frames: AnyPart sits at 120, 120 in TextFrame (4320, 480) in
-// Frame1; PerformButton at 0, 120 in OkCalncelFrame (6120, 6840).
+// The window opens at the design size, and the panel's resize then lays it out: Frame1 11090
+// wide, ListView1 10990 x 5495, NewSearch at 9490 in Frame1, SelectFrame at top 8050 and
+// OkCalncelFrame at 8005, 8050. Positions add up through the frames: AnyPart sits at 120, 120
+// in TextFrame (4320, 480) in Frame1; PerformButton at 0, 120 in OkCalncelFrame.
 constexpr Placement kPlacements[] = {
-    {"Frame1", {0, 0, 729, 153}, {0, 0, 1458, 306}},
+    {"Frame1", {0, 0, 739, 153}, {0, 0, 1479, 306}},
     {"FoundObjects", {4, 152, 152, 15}, {8, 304, 304, 30}},
-    {"ListView1", {0, 168, 729, 281}, {0, 336, 1458, 562}},
+    {"ListView1", {0, 168, 733, 366}, {0, 336, 1465, 733}},
     {"SearchAttribute", {0, 8, 225, 95}, {0, 16, 450, 190}},
     {"AnyPart", {296, 40, 89, 17}, {592, 80, 178, 34}},
-    {"NewSearch", {624, 130, 100, 20}, {1248, 260, 200, 40}},
-    {"Invert(2)", {176, 464, 81, 25}, {352, 928, 162, 50}},
-    {"PerformButton", {408, 464, 81, 25}, {816, 928, 162, 50}},
+    {"NewSearch", {633, 130, 100, 20}, {1265, 260, 200, 40}},
+    {"Invert(2)", {176, 545, 81, 25}, {352, 1089, 162, 50}},
+    {"PerformButton", {534, 545, 81, 25}, {1067, 1089, 162, 50}},
 };
 
 class PanelGeometry : public ViewerTest, public ::testing::WithParamInterface<double> {};
