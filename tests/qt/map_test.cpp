@@ -2,9 +2,14 @@
 // highlights on top, the rubber band), frames only while shown and unlocked, mouse presses in
 // sent to the host's receivers (theirs alone in picking mode), dragging and zooming otherwise, and the picking
 // cursor from the panel's cursor file.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "app/qt/map_view.h"
+#include "query/area_clause.h"
 #include "qt_fixture.h"
 
 namespace vx::qt::testing {
@@ -242,6 +247,72 @@ TEST_F(MapViewTest, TheCursorFileIsTheMapsCursorWhilePicking) {
     V().Main().Tick();
     EXPECT_EQ(Map().cursor().shape(), c.shape) << c.file << " mode " << c.mode;
   }
+}
+
+TEST_F(MapViewTest, APickWithTheMouseWritesTheCornersAndTheClause) {
+  viewer::ViewerHost& host = V().Host();
+  VXSearch& panel = V().Panel();
+  PanelWindow& panelView = V().PanelView();
+  panelView.show();
+  QCoreApplication::processEvents();
+  // Entry 0 of the field list is the location: it shows the area picker.
+  auto* fields = Widget<QListWidget>("SearchAttribute");
+  QTest::mouseClick(fields->viewport(), Qt::LeftButton, {},
+                    fields->visualItemRect(fields->item(0)).center());
+  ASSERT_TRUE(Widget("PivotFrame")->isVisibleTo(&panelView));
+  QTest::mouseClick(Widget("GetPoint1"), Qt::LeftButton);
+  EXPECT_EQ(host.MouseMode(), 1);
+  EXPECT_TRUE(panelView.isMinimized());
+  V().Main().Tick();
+  EXPECT_EQ(Map().cursor().shape(), Qt::BitmapCursor);
+
+  // The corners: the map points under two pixels on the map, the first upper left of the
+  // second.
+  const viewer::Extent e = host.MapExtent().value();
+  auto pixelAt = [&](double fx, double fy) {
+    const viewer::MapPoint p = host.Window().MapToPixel(
+        {e.minX + fx * (e.maxX - e.minX), e.maxY - fy * (e.maxY - e.minY)});
+    return QPoint(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const QPoint first = pixelAt(0.3, 0.2);
+  const QPoint second = pixelAt(0.8, 0.7);
+  const viewer::MapPoint a = host.Window().PixelToMap(first.x(), first.y());
+  const viewer::MapPoint b = host.Window().PixelToMap(second.x(), second.y());
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, first);
+  EXPECT_EQ(panel.PickState, 2);
+  EXPECT_DOUBLE_EQ(std::stod(Widget<QLineEdit>("X1Text")->text().toStdString()), a.x);
+  EXPECT_DOUBLE_EQ(std::stod(Widget<QLineEdit>("Y1Text")->text().toStdString()), a.y);
+  // While the mouse moves, frames drag the rubber band's far corner after it.
+  const ItemId band = host.Tree().FindByName("BBox");
+  ASSERT_NE(band, 0);
+  QTest::mouseMove(&Map(), second);
+  V().Main().Tick();
+  ASSERT_EQ(host.Tree().Vertices(band).size(), 4u);
+  EXPECT_DOUBLE_EQ(host.Tree().Vertices(band)[2].x, b.x);
+  EXPECT_DOUBLE_EQ(host.Tree().Vertices(band)[2].y, b.y);
+  EXPECT_TRUE(Map().Scene().IsDrawn(band));
+
+  QTest::mouseClick(&Map(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(panel.PickState, 0);
+  EXPECT_EQ(host.MouseMode(), 0);
+  EXPECT_FALSE(panelView.isMinimized());
+  const std::string clause = AreaClause(panel.X1Text.Text(), panel.Y1Text.Text(),
+                                        panel.X2Text.Text(), panel.Y2Text.Text());
+  EXPECT_EQ(panel.Query.Text(), clause);
+  EXPECT_EQ(Widget<QPlainTextEdit>("Query")->toPlainText().toStdString(), clause);
+  V().Main().Tick();
+  EXPECT_EQ(Map().cursor().shape(), Qt::OpenHandCursor);
+
+  // The clause selects exactly the features inside the rectangle.
+  QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
+  std::int64_t inside = 0;
+  for (ItemId f : host.Tree().Children(std::stoi(panel.LayerID))) {
+    const viewer::FeatureData* d = host.Tree().Feature(f);
+    inside += d && d->x >= a.x && d->x <= b.x && d->y <= a.y && d->y >= b.y;
+  }
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(Widget<QLabel>("FoundObjects")->text().toStdString(),
+            std::to_string(inside) + " Objects selected");
 }
 
 }  // namespace
