@@ -21,6 +21,7 @@
 #include "app/qt/open_dialog.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
+#include "platform/error.h"
 
 namespace vx::qt {
 
@@ -120,7 +121,17 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::Tick() {
   if (loading_) return;
-  if (isVisible() && !isMinimized()) host_.RenderFrame();
+  if (isVisible() && !isMinimized()) {
+    // A frame handler that fails would fail again on every frame: it is reported in the status
+    // bar instead of a box per frame, and the frames go on.
+    try {
+      host_.RenderFrame();
+    } catch (const RuntimeError& e) {
+      statusBar()->showMessage(
+          QStringLiteral("Frame event failed: %1").arg(QString::fromStdString(e.description())),
+          5000);
+    }
+  }
   const bool suspended = host_.TreeUpdatesSuspended() > 0;
   // While the host's tree updates are suspended the tree view is neither rebuilt nor repainted.
   if (treeView_->updatesEnabled() == suspended) treeView_->setUpdatesEnabled(!suspended);

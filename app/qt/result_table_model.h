@@ -44,8 +44,8 @@ class ResultTableModel : public QAbstractTableModel {
   void Resync();
 
   const forms::ListView& list_;
-  int rows_ = 0;     // the row count the views have been told about
-  int columns_ = 0;  // the column count the views have been told about
+  int rows_ = 0;          // the row count the views have been told about
+  int columns_ = 0;       // the column count the views have been told about
   int removedFirst_ = 0;  // first row of the removal being announced
   int removing_ = 0;      // rows of the removal being announced (0: none)
   QColor highlight_;

@@ -1,27 +1,37 @@
 #include "app/qt/viewer_program.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <fstream>
 #include <iostream>
 
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/source_loader.h"
+#include "app/qt/state_report.h"
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
 
 namespace vx::qt {
 
+namespace {
+// How long the screenshot mode waits for the display to show the windows.
+constexpr int kScreenshotTimeoutMs = 20000;
+}  // namespace
+
 const char* const kViewerUsage =
     "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT] [--screenshot DIR]\n"
     "                [SOURCE]\n"
     "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n"
-    "--screenshot saves viewer.png and panel.png into DIR once the query has run, then quits.\n";
+    "--screenshot saves viewer.png and panel.png into DIR once the query has run, with\n"
+    "state.json (what the windows show), then quits.\n";
 
 std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
@@ -121,6 +131,15 @@ int Viewer::Start(const ViewerOptions& options) {
   return kExitOk;
 }
 
+bool Viewer::ReadyForScreenshots() const {
+  for (const QWidget* w : {static_cast<const QWidget*>(mainWindow_.get()),
+                           static_cast<const QWidget*>(panelWindow_.get())}) {
+    const QWindow* window = w->windowHandle();
+    if (!window || !window->isExposed()) return false;
+  }
+  return host_->FramesDrawn() > 0;
+}
+
 bool Viewer::SaveScreenshots(const QString& dir, QString& error) {
   if (!QDir().mkpath(dir)) {
     error = QStringLiteral("cannot create %1").arg(dir);
@@ -137,6 +156,13 @@ bool Viewer::SaveScreenshots(const QString& dir, QString& error) {
       error = QStringLiteral("cannot write %1").arg(path);
       return false;
     }
+  }
+  const QString statePath = QDir(dir).filePath(QStringLiteral("state.json"));
+  std::ofstream state(statePath.toStdString());
+  state << StateReport(*this).dump(2) << '\n';
+  if (!state.flush()) {
+    error = QStringLiteral("cannot write %1").arg(statePath);
+    return false;
   }
   return true;
 }
@@ -162,16 +188,28 @@ int RunViewer(const std::vector<std::string>& args) {
   const int status = viewer->Start(*options);
   if (status != kExitOk) return status;
   if (!options->screenshotDir) return QApplication::exec();
-  // Let the windows reach the screen and draw a few frames, then save them.
+  // Once both windows are on the screen and the map has drawn a frame, save them; a display
+  // that never shows them ends the run after a while instead of hanging.
   int result = kExitOk;
-  QTimer::singleShot(500, [&] {
-    QString why;
-    if (!viewer->SaveScreenshots(QString::fromStdString(*options->screenshotDir), why)) {
-      std::cerr << "vxviewer: " << why.toStdString() << '\n';
+  const QDeadlineTimer deadline(kScreenshotTimeoutMs);
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!viewer->ReadyForScreenshots()) {
+      if (!deadline.hasExpired()) return;
+      std::cerr << "vxviewer: the windows were not shown on the display in time\n";
       result = kExitScreenshot;
+    } else {
+      QString why;
+      if (!viewer->SaveScreenshots(QString::fromStdString(*options->screenshotDir), why)) {
+        std::cerr << "vxviewer: " << why.toStdString() << '\n';
+        result = kExitScreenshot;
+      }
     }
+    poll.stop();
     QApplication::quit();
   });
+  poll.start();
   QApplication::exec();
   return result;
 }

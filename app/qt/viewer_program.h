@@ -55,8 +55,11 @@ class Viewer {
   int Start(const ViewerOptions& options);
   // Shows the main window and the panel's window beside it.
   void Show();
-  // Draws what is pending and writes "viewer.png" (the main window) and "panel.png" (the panel)
-  // into `dir`, creating it; false with `error` set when a file cannot be written.
+  // Whether both windows are shown on the display and the map has drawn a frame.
+  bool ReadyForScreenshots() const;
+  // Draws what is pending and writes "viewer.png" (the main window), "panel.png" (the panel)
+  // and "state.json" (StateReport) into `dir`, creating it; false with `error` set when a file
+  // cannot be written.
   bool SaveScreenshots(const QString& dir, QString& error);
 
   viewer::ViewerHost& Host() { return *host_; }

@@ -1,7 +1,7 @@
 // The map: what the scene draws (hidden items and everything in hidden groups left out,
 // highlights on top, the rubber band), frames only while shown and unlocked, mouse presses in
-// sent to the host's receivers (theirs alone in picking mode), dragging and zooming otherwise, and the picking
-// cursor from the panel's cursor file.
+// sent to the host's receivers (theirs alone in picking mode), dragging and zooming otherwise, and
+// the picking cursor from the panel's cursor file.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "app/qt/map_view.h"
-#include "query/area_clause.h"
 #include "qt_fixture.h"
+#include "query/area_clause.h"
 
 namespace vx::qt::testing {
 namespace {
@@ -103,10 +103,8 @@ TEST_F(MapSceneTest, SelectedAndEditedItemsAreHighlighted) {
     std::vector<ItemId> selected, edited;
     QRgb color;
   } cases[] = {
-      {{}, {}, MapScene::kFeature},
-      {{f1}, {}, MapScene::kSelected},
-      {{}, {f1}, MapScene::kEdited},
-      {{f1}, {f1}, MapScene::kEdited},
+      {{}, {}, MapScene::kFeature},       {{f1}, {}, MapScene::kSelected},
+      {{}, {f1}, MapScene::kEdited},      {{f1}, {f1}, MapScene::kEdited},
       {{f2, f3}, {}, MapScene::kFeature},
   };
   for (const auto& c : cases) {

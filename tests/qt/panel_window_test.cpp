@@ -70,17 +70,22 @@ TEST_F(ViewerTest, CaptionsFontsAndColoursComeFromTheForm) {
     const char* name;
     const char* caption;
   } captions[] = {
-      {"SelectAll(0)", "Select All"},   {"ClearAll(1)", "Clear All"},
-      {"PerformButton", "Perform >"},   {"NewSearch", "Execute"},
-      {"ClearQuery", "Clear Query"},    {"Command1", ".."},
-      {"AnyPart", "Contains"},          {"Greater", ">"},
-      {"Label2(2)", "String:"},         {"Label1", "Click to select area from 3D:"},
+      {"SelectAll(0)", "Select All"},
+      {"ClearAll(1)", "Clear All"},
+      {"PerformButton", "Perform >"},
+      {"NewSearch", "Execute"},
+      {"ClearQuery", "Clear Query"},
+      {"Command1", ".."},
+      {"AnyPart", "Contains"},
+      {"Greater", ">"},
+      {"Label2(2)", "String:"},
+      {"Label1", "Click to select area from 3D:"},
       {"FoundObjects", "0 Objects Selected"},
   };
   for (const auto& c : captions) {
     QWidget* w = Widget(c.name);
     const QString text = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text()
-                                                   : qobject_cast<QPushButton*>(w)->text();
+                                                  : qobject_cast<QPushButton*>(w)->text();
     EXPECT_EQ(text.toStdString(), c.caption) << c.name;
   }
   const struct {
@@ -88,8 +93,8 @@ TEST_F(ViewerTest, CaptionsFontsAndColoursComeFromTheForm) {
     bool bold, underline;
     const char* family;
   } fonts[] = {
-      {"NewSearch", true, false, "Arial"},   {"FoundObjects", true, true, "Arial"},
-      {"Label2(3)", true, false, "Arial"},   {"ClearQuery", false, false, "MS Sans Serif"},
+      {"NewSearch", true, false, "Arial"},      {"FoundObjects", true, true, "Arial"},
+      {"Label2(3)", true, false, "Arial"},      {"ClearQuery", false, false, "MS Sans Serif"},
       {"Query", false, false, "MS Sans Serif"},
   };
   for (const auto& f : fonts) {
@@ -124,9 +129,9 @@ TEST_F(ViewerTest, ResizingTheWindowRunsThePanelsLayout) {
     const char* name;
     QRect at;
   } cases[] = {
-      {"ListView1", {0, 168, 987, 493}},  {"SelectFrame", {0, 664, 273, 33}},
+      {"ListView1", {0, 168, 987, 493}},       {"SelectFrame", {0, 664, 273, 33}},
       {"OkCalncelFrame", {788, 664, 209, 33}}, {"Query", {0, 107, 873, 44}},
-      {"NewSearch", {887, 130, 100, 20}}, {"Frame1", {0, 0, 993, 153}},
+      {"NewSearch", {887, 130, 100, 20}},      {"Frame1", {0, 0, 993, 153}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(InWindow(Widget(c.name)), c.at) << c.name;
@@ -146,7 +151,7 @@ TEST_F(ViewerTest, ClicksInTheFieldListShowTheOperatorsOfTheFieldsType) {
   const struct {
     int row;
     const char* visible;
-  } clicks[] = {{0, "PivotFrame"}, {2, "TextFrame"}, {7, "NumericFrame"},
+  } clicks[] = {{0, "PivotFrame"},   {2, "TextFrame"},  {7, "NumericFrame"},
                 {7, "NumericFrame"}, {0, "PivotFrame"}, {0, "PivotFrame"}};
   for (const auto& c : clicks) {
     list->scrollToItem(list->item(c.row));

@@ -131,7 +131,8 @@ TEST_F(ResultModelTest, SelectionShowsAsHighlightAndKeepsTheViewWhereItWas) {
   EXPECT_GE(changes.count(), 1);
   EXPECT_EQ(view.verticalScrollBar()->value(), scroll);
   EXPECT_EQ(view.currentIndex().row(), 1500);
-  EXPECT_EQ(model.data(model.index(0, 2), Qt::BackgroundRole).value<QColor>(), QColor(Qt::darkBlue));
+  EXPECT_EQ(model.data(model.index(0, 2), Qt::BackgroundRole).value<QColor>(),
+            QColor(Qt::darkBlue));
   EXPECT_FALSE(model.data(model.index(1, 2), Qt::BackgroundRole).isValid());
   EXPECT_EQ(model.data(model.index(0, 2), Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
 }
@@ -159,25 +160,32 @@ TEST_F(ViewerTest, MouseAndKeysSelectRowsInTheListViewModel) {
       {"click", [&] { QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at(2)); }, {2}, 1},
       {"ctrl+click",
        [&] { QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, at(4)); },
-       {2, 4}, 2},
+       {2, 4},
+       2},
       {"shift+click from the last click",
        [&] { QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ShiftModifier, at(6)); },
-       {4, 5, 6}, 3},
+       {4, 5, 6},
+       3},
       {"ctrl+click again unselects",
        [&] { QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::ControlModifier, at(5)); },
-       {4, 6}, 4},
-      {"drag", [&] {
+       {4, 6},
+       4},
+      {"drag",
+       [&] {
          QTest::mousePress(table.viewport(), Qt::LeftButton, {}, at(1));
          QTest::mouseMove(table.viewport(), at(3));
          QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, at(3));
-       }, {1, 2, 3}, 5},
+       },
+       {1, 2, 3},
+       5},
       {"down", [&] { QTest::keyClick(&table, Qt::Key_Down); }, {4}, 5},
       {"shift+down twice",
        [&] {
          QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);
          QTest::keyClick(&table, Qt::Key_Down, Qt::ShiftModifier);
        },
-       {4, 5, 6}, 5},
+       {4, 5, 6},
+       5},
   };
   for (const auto& s : steps) {
     s.act();

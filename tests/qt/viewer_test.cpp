@@ -154,12 +154,8 @@ TEST(TextSync, CaretsAndLineBreaksMapBothWays) {
     const char16_t* shown;
     int position;  // UTF-16 units
   } cases[] = {
-      {"abc", 2, u"abc", 2},
-      {"a\r\nb", 3, u"a\nb", 2},
-      {"a\r\nb", 4, u"a\nb", 3},
-      {"é\r\n€x", 7, u"é\n€x", 3},
-      {"𝄞z", 4, u"𝄞z", 2},
-      {"", 0, u"", 0},
+      {"abc", 2, u"abc", 2},       {"a\r\nb", 3, u"a\nb", 2}, {"a\r\nb", 4, u"a\nb", 3},
+      {"é\r\n€x", 7, u"é\n€x", 3}, {"𝄞z", 4, u"𝄞z", 2},       {"", 0, u"", 0},
   };
   for (const auto& c : cases) {
     const QString shown = QString::fromStdU16String(c.shown);
