@@ -157,6 +157,12 @@ bool Viewer::SaveScreenshots(const QString& dir, QString& error) {
       return false;
     }
   }
+  // The whole screen as well, where the platform can take it (an X server can, the offscreen
+  // platform cannot).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QPixmap shot = screen->grabWindow(0);
+    if (!shot.isNull()) shot.save(QDir(dir).filePath(QStringLiteral("screen.png")), "PNG");
+  }
   const QString statePath = QDir(dir).filePath(QStringLiteral("state.json"));
   std::ofstream state(statePath.toStdString());
   state << StateReport(*this).dump(2) << '\n';

@@ -57,9 +57,9 @@ class Viewer {
   void Show();
   // Whether both windows are shown on the display and the map has drawn a frame.
   bool ReadyForScreenshots() const;
-  // Draws what is pending and writes "viewer.png" (the main window), "panel.png" (the panel)
-  // and "state.json" (StateReport) into `dir`, creating it; false with `error` set when a file
-  // cannot be written.
+  // Draws what is pending and writes "viewer.png" (the main window), "panel.png" (the panel),
+  // "screen.png" (the whole screen, where the platform can grab it) and "state.json"
+  // (StateReport) into `dir`, creating it; false with `error` set when a file cannot be written.
   bool SaveScreenshots(const QString& dir, QString& error);
 
   viewer::ViewerHost& Host() { return *host_; }

@@ -56,7 +56,7 @@ ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir) {
   for (const char* file : {"viewer.png", "panel.png", "state.json"})
     fs::remove(dir / file);
   QStringList all = {QStringLiteral("-a"), QStringLiteral("-s"),
-                     QStringLiteral("-screen 0 1600x1000x24"), QStringLiteral(VX_VIEWER_PROGRAM)};
+                     QStringLiteral("-screen 0 1400x740x24"), QStringLiteral(VX_VIEWER_PROGRAM)};
   for (const std::string& a : args)
     all << QString::fromStdString(a);
   all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string())
