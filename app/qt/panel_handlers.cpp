@@ -6,41 +6,51 @@ namespace vx::qt {
 
 namespace {
 
+// The handlers as plain functions, so that the tables hold no member pointers.
+template <void (VXSearch::*Handler)()>
+void Call(VXSearch& panel) {
+  (panel.*Handler)();
+}
+template <void (VXSearch::*Handler)(int)>
+void CallKey(VXSearch& panel, int keyAscii) {
+  (panel.*Handler)(keyAscii);
+}
+
 constexpr std::pair<std::string_view, ClickHandler> kClicks[] = {
-    {"ANDButton", &VXSearch::ANDButton_Click},
-    {"AnyPart", &VXSearch::AnyPart_Click},
-    {"ClearQuery", &VXSearch::ClearQuery_Click},
-    {"ClosePar", &VXSearch::ClosePar_Click},
-    {"Command1", &VXSearch::Command1_Click},
-    {"Different", &VXSearch::Different_Click},
-    {"Equal", &VXSearch::Equal_Click},
-    {"FieldAdd", &VXSearch::FieldAdd_Click},
-    {"GetPoint1", &VXSearch::GetPoint1_Click},
-    {"Greater", &VXSearch::Greater_Click},
-    {"GreaterEqual", &VXSearch::GreaterEqual_Click},
-    {"NewSearch", &VXSearch::NewSearch_Click},
-    {"NotButton", &VXSearch::NotButton_Click},
-    {"NumericAdd", &VXSearch::NumericAdd_Click},
-    {"ORButton", &VXSearch::ORButton_Click},
-    {"OpenPar", &VXSearch::OpenPar_Click},
-    {"PerformButton", &VXSearch::PerformButton_Click},
-    {"PivotAdd", &VXSearch::PivotAdd_Click},
-    {"SearchAttribute", &VXSearch::SearchAttribute_Click},
-    {"Smaller", &VXSearch::Smaller_Click},
-    {"SmallerEqual", &VXSearch::SmallerEqual_Click},
-    {"StartField", &VXSearch::StartField_Click},
-    {"TextAdd", &VXSearch::TextAdd_Click},
-    {"WholeField", &VXSearch::WholeField_Click},
+    {"ANDButton", &Call<&VXSearch::ANDButton_Click>},
+    {"AnyPart", &Call<&VXSearch::AnyPart_Click>},
+    {"ClearQuery", &Call<&VXSearch::ClearQuery_Click>},
+    {"ClosePar", &Call<&VXSearch::ClosePar_Click>},
+    {"Command1", &Call<&VXSearch::Command1_Click>},
+    {"Different", &Call<&VXSearch::Different_Click>},
+    {"Equal", &Call<&VXSearch::Equal_Click>},
+    {"FieldAdd", &Call<&VXSearch::FieldAdd_Click>},
+    {"GetPoint1", &Call<&VXSearch::GetPoint1_Click>},
+    {"Greater", &Call<&VXSearch::Greater_Click>},
+    {"GreaterEqual", &Call<&VXSearch::GreaterEqual_Click>},
+    {"NewSearch", &Call<&VXSearch::NewSearch_Click>},
+    {"NotButton", &Call<&VXSearch::NotButton_Click>},
+    {"NumericAdd", &Call<&VXSearch::NumericAdd_Click>},
+    {"ORButton", &Call<&VXSearch::ORButton_Click>},
+    {"OpenPar", &Call<&VXSearch::OpenPar_Click>},
+    {"PerformButton", &Call<&VXSearch::PerformButton_Click>},
+    {"PivotAdd", &Call<&VXSearch::PivotAdd_Click>},
+    {"SearchAttribute", &Call<&VXSearch::SearchAttribute_Click>},
+    {"Smaller", &Call<&VXSearch::Smaller_Click>},
+    {"SmallerEqual", &Call<&VXSearch::SmallerEqual_Click>},
+    {"StartField", &Call<&VXSearch::StartField_Click>},
+    {"TextAdd", &Call<&VXSearch::TextAdd_Click>},
+    {"WholeField", &Call<&VXSearch::WholeField_Click>},
 };
 
 constexpr std::pair<std::string_view, ClickHandler> kDblClicks[] = {
-    {"SearchAttribute", &VXSearch::SearchAttribute_DblClick},
+    {"SearchAttribute", &Call<&VXSearch::SearchAttribute_DblClick>},
 };
 
 constexpr std::pair<std::string_view, KeyPressHandler> kKeyPresses[] = {
-    {"Query", &VXSearch::Query_KeyPress},
-    {"NumericValue", &VXSearch::NumericValue_KeyPress},
-    {"SearchText", &VXSearch::SearchText_KeyPress},
+    {"Query", &CallKey<&VXSearch::Query_KeyPress>},
+    {"NumericValue", &CallKey<&VXSearch::NumericValue_KeyPress>},
+    {"SearchText", &CallKey<&VXSearch::SearchText_KeyPress>},
 };
 
 template <typename Handler, std::size_t N>

@@ -8,8 +8,9 @@
 
 namespace vx::qt {
 
-using ClickHandler = void (VXSearch::*)();
-using KeyPressHandler = void (VXSearch::*)(int keyAscii);
+// A handler, called with the panel it runs on.
+using ClickHandler = void (*)(VXSearch& panel);
+using KeyPressHandler = void (*)(VXSearch& panel, int keyAscii);
 
 // The click handler of a command button, list box or list view; nullptr when it has none.
 ClickHandler ClickHandlerOf(std::string_view control);

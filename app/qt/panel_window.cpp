@@ -173,8 +173,7 @@ void PanelWindow::Connect(forms::Control& control, QWidget* widget) {
   const std::string_view name = control.Name();
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
     if (const ClickHandler click = ClickHandlerOf(name))
-      connect(button, &QPushButton::clicked, this,
-              [this, click] { Run([&] { (panel_.*click)(); }); });
+      connect(button, &QPushButton::clicked, this, [this, click] { Run([&] { click(panel_); }); });
     return;
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) {
@@ -187,17 +186,17 @@ void PanelWindow::Connect(forms::Control& control, QWidget* widget) {
       listClicked_ = true;
       Run([&] {
         box.SetListIndex(row < box.ListCount() ? row : -1);
-        if (click) (panel_.*click)();
+        if (click) click(panel_);
       });
     });
     connect(list, &QListWidget::itemClicked, this, [this, click] {
       // A press on the entry already selected changes nothing but is a click all the same.
-      if (!listClicked_ && click) Run([&] { (panel_.*click)(); });
+      if (!listClicked_ && click) Run([&] { click(panel_); });
       listClicked_ = false;
     });
     if (dblClick)
       connect(list, &QListWidget::itemDoubleClicked, this,
-              [this, dblClick] { Run([&] { (panel_.*dblClick)(); }); });
+              [this, dblClick] { Run([&] { dblClick(panel_); }); });
     return;
   }
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -219,7 +218,7 @@ void PanelWindow::Connect(forms::Control& control, QWidget* widget) {
   if (widget == table_) {
     connect(table_, &ResultTableView::clickedRows, this, [this, name] {
       if (const ClickHandler click = ClickHandlerOf(name))
-        Run([&] { (panel_.*click)(); });
+        Run([&] { click(panel_); });
       else
         emit handlerRan();
     });
@@ -258,7 +257,7 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
   // The handler sees the box as it stands, then the key reaches the box: Enter goes through
   // the model (which inserts the line break in a multi-line box), other keys to the editor.
   SyncFromEditor(control, static_cast<QWidget*>(watched), true);
-  Run([&] { (panel_.*handler)(keyAscii); });
+  Run([&] { handler(panel_, keyAscii); });
   if (keyAscii != 13) return false;
   static_cast<forms::TextBox&>(control).ReceiveKey(13);
   return true;

@@ -55,7 +55,8 @@ class ResultModelTest : public ::testing::Test {
     forms::ListView::UpdateBatch batch(list);
     for (int i = 0; i < n; ++i) {
       const std::string id = "o" + std::to_string(list.RowCount() + 1);
-      const std::string_view cells[] = {id, "", "é" + id};
+      const std::string name = "é" + id;
+      const std::string_view cells[] = {id, "", name};
       list.AddRow(cells);
     }
   }
