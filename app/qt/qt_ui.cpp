@@ -31,7 +31,7 @@ int QtUi::MessageBox(std::string_view text, int buttons, std::string_view title)
     std::cerr << "message: " << qtext.toStdString();
     if (!title.empty()) std::cerr << " [" << qtitle.toStdString() << "]";
     std::cerr << '\n';
-    return question ? kAnswerYes : kAnswerOk;
+    return question ? scriptedAnswer_ : kAnswerOk;
   }
   QMessageBox box(QMessageBox::NoIcon, qtitle, qtext, QMessageBox::NoButton,
                   panelWindow_ ? panelWindow_->window() : nullptr);
@@ -85,7 +85,7 @@ QString NameFilters(const std::string& filter) {
 }
 
 std::string QtUi::ShowSaveDialog(const forms::CommonDialog& dialog) {
-  if (!interactive_) return {};
+  if (!interactive_) return scriptedSavePath_;
   QFileDialog box(panelWindow_ ? panelWindow_->window() : nullptr,
                   QString::fromStdString(dialog.DialogTitle()));
   box.setAcceptMode(QFileDialog::AcceptSave);

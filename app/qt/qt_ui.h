@@ -25,8 +25,13 @@ class QtUi : public UiServices {
   // screen (for the context menu).
   void SetPanelWindow(QWidget* window, TwipsToGlobal twipsToGlobal);
   // Without a user at the screen (screenshots from the shell): message boxes are written to
-  // stderr and answered with their default button, save dialogs and menus are cancelled.
-  void SetInteractive(bool interactive) { interactive_ = interactive; }
+  // stderr, questions get `answer` (their default button, Yes, unless told), save dialogs
+  // return `savePath` (empty: cancelled) and menus are cancelled.
+  void SetInteractive(bool interactive, int answer = kAnswerYes, std::string savePath = {}) {
+    interactive_ = interactive;
+    scriptedAnswer_ = answer;
+    scriptedSavePath_ = std::move(savePath);
+  }
 
   int MessageBox(std::string_view text, int buttons, std::string_view title) override;
   void SetMousePointer(int shape) override;
@@ -41,6 +46,8 @@ class QtUi : public UiServices {
   int pointer_ = kPointerDefault;
   bool waitCursor_ = false;  // an override cursor of ours is pushed
   bool interactive_ = true;
+  int scriptedAnswer_ = kAnswerYes;  // a question's answer without a user
+  std::string scriptedSavePath_;     // a save dialog's answer without a user
 };
 
 // The name filter a common dialog's filter text gives: "Text|pattern|Text|pattern" pairs, or a

@@ -1,6 +1,8 @@
 // The panel's window as built from the form models: where each control lands at two dpis, what
 // it shows (captions, fonts, colours, pictures), how the window follows the models (resizing,
 // the operator frames, the query box's Enter), and the popup menu and message boxes.
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,7 +10,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/qt/result_table_view.h"
 #include "qt_fixture.h"
@@ -273,6 +277,47 @@ TEST_F(ViewerTest, APanelMessageIsAnOkBoxAnsweredInTurn) {
   EXPECT_EQ(texts[0], "Syntax error in query string. Please make sure to enter valid query");
   // The second box shows how far the first row (Shanghai) had been rewritten.
   EXPECT_EQ(texts[1], "22315474 >");
+}
+
+TEST_F(ViewerTest, TheSaveDialogAddsTheSuffixAndAsksBeforeReplacing) {
+  QTemporaryDir dir;
+  const QString taken = dir.filePath("taken.shp");
+  QFile(taken).open(QIODevice::WriteOnly);
+  const struct {
+    const char* typed;
+    int replace;  // the answer to the question whether to replace; 0: none asked
+    QString expected;
+  } cases[] = {
+      {"cities", 0, dir.filePath("cities.shp")},
+      {"taken", QMessageBox::Yes, taken},
+      {"taken", QMessageBox::No, QString()},
+  };
+  for (const auto& c : cases) {
+    QString title, filter;
+    bool asked = false;
+    OnNextShown<QFileDialog>([&](QFileDialog* box) {
+      title = box->windowTitle();
+      filter = box->nameFilters().join(";;");
+      EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptSave);
+      EXPECT_EQ(box->defaultSuffix(), "shp");
+      box->setDirectory(dir.path());
+      if (c.replace != 0) {
+        OnNextShown<QMessageBox>([&](QMessageBox* question) {
+          asked = true;
+          question->button(static_cast<QMessageBox::StandardButton>(c.replace))->click();
+          // After a No the dialog stays open: the user gives up.
+          if (c.replace == QMessageBox::No) QTimer::singleShot(0, box, &QDialog::reject);
+        });
+      }
+      box->selectFile(c.typed);
+      static_cast<QDialog*>(box)->accept();
+    });
+    const std::string path = V().Ui().ShowSaveDialog(V().Panel().CommonDialog1);
+    EXPECT_EQ(QString::fromStdString(path), c.expected) << c.typed;
+    EXPECT_EQ(title, "Export Result");
+    EXPECT_EQ(filter, "*.shp");
+    EXPECT_EQ(asked, c.replace != 0) << c.typed;
+  }
 }
 
 }  // namespace
