@@ -2,6 +2,8 @@
 // suspended) and its check boxes are the items' visibility; loads can be cancelled; the command
 // line; text between the form models and the editors; screenshots.
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
+#include "app/qt/open_dialog.h"
 #include "app/qt/text_sync.h"
 #include "qt_fixture.h"
 
@@ -115,6 +118,33 @@ TEST_F(ViewerTest, ScreenshotsOfBothWindowsAreWritten) {
         colours.insert(image.pixel(x, y));
     EXPECT_GT(colours.size(), 4u) << name;
   }
+}
+
+TEST_F(ViewerTest, AnAnnotatedLayerChosenInTheOpenDialogShowsItsLabels) {
+  OpenDialog dialog;
+  dialog.SetPath(QString::fromStdString(SamplePath()));
+  auto* annotate = dialog.findChild<QCheckBox*>();
+  const QList<QComboBox*> boxes = dialog.findChildren<QComboBox*>();
+  ASSERT_NE(annotate, nullptr);
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0]->currentText(), "world-cities-2000");
+  // The label field offered first is the one that reads as a name.
+  EXPECT_EQ(boxes[1]->currentText(), "name");
+  EXPECT_EQ(dialog.Choice().annotateField, std::nullopt);
+  annotate->setChecked(true);
+  const LoadChoice choice = dialog.Choice();
+  EXPECT_EQ(choice.annotateField, std::optional<std::string>("name"));
+
+  const std::vector<ItemId> added = V().Main().Open(dialog.Path(), choice, true);
+  ASSERT_EQ(added.size(), 1u);
+  V().Main().AssignLayer(added[0]);
+  V().Main().show();
+  V().Main().Tick();
+  // The panel lists the features group; the map draws a label per feature.
+  EXPECT_TRUE(V().Panel().HasAnnotations);
+  EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
+  EXPECT_EQ(V().Main().Map().Scene().LabelCount(), 2000u);
+  EXPECT_EQ(V().Main().Map().Scene().PointCount(), 2000u);
 }
 
 TEST(ViewerOptions, CommandLine) {
