@@ -11,6 +11,8 @@
 //   - position: the point itself, or the centroid of any other geometry (its envelope's centre
 //     when no centroid can be computed), in the layer's own coordinates, X easting or longitude
 //     and Y northing or latitude; Z the point's height, else 0. No geometry: 0, 0, 0.
+//   - geometry: kept as loaded for the shape export (ObjectTree::Wkb), easting first like the
+//     position; a plain point is its position, a feature without geometry has none.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,
 //     2 real, 0 for everything else; a null or unset field is an empty value.
 // The layer group carries the client data "LayerBaseInfo" (viewer/layer_base_info.h).

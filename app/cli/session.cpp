@@ -13,6 +13,7 @@
 #include "platform/xml.h"
 #include "viewer/gdal_import.h"
 #include "viewer/scene_file.h"
+#include "viewer/shape_plugin.h"
 
 namespace vx::cli {
 
@@ -34,6 +35,7 @@ bool IsSceneFile(const std::filesystem::path& path, std::string& text) {
 
 Session::Session(std::ostream& err) : host_(std::make_shared<viewer::ViewerHost>()) {
   viewer::RegisterViewerHost(registry_, host_);
+  viewer::RegisterShapePlugin(registry_, host_);
   RegisterXmlDocument(registry_);
   script::RegisterScriptControl(registry_);
   ui_.onMessage = [&err](const HeadlessUi::Message& m) { WriteMessage(err, m); };
