@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@ bool MapScene::Update() {
   revision_ = tree_.ViewRevision();
   points_.clear();
   labels_.clear();
+  shapes_.clear();
   polygons_.clear();
   drawn_.assign(static_cast<std::size_t>(tree_.LastId()) + 1, 0);
   // Pre-order over the links; a hidden item is skipped with everything below it.
@@ -45,7 +47,10 @@ bool MapScene::Update() {
           break;
         case ItemKind::Feature: {
           const viewer::FeatureData* f = tree_.Feature(id);
-          points_.push_back({f->x, f->y, id});
+          if (const Shape* shape = ShapeOf(id, *f))
+            shapes_.emplace_back(id, shape);
+          else
+            points_.push_back({f->x, f->y, id});
           break;
         }
         case ItemKind::Annotation: {
@@ -70,6 +75,31 @@ bool MapScene::Update() {
   }
   CollectMarked();
   return true;
+}
+
+const MapScene::Shape* MapScene::ShapeOf(ItemId id, const viewer::FeatureData& feature) {
+  const auto at = static_cast<std::size_t>(id);
+  if (at >= shapeKnown_.size()) {
+    const std::size_t size = static_cast<std::size_t>(tree_.LastId()) + 1;
+    shapeKnown_.resize(size, 0);
+    shapeCache_.resize(size);
+  }
+  if (!shapeKnown_[at]) {
+    shapeKnown_[at] = 1;
+    MapShape shape = ShapeFromWkb(tree_.Wkb(feature));
+    if (!shape.Empty()) {
+      double minX = shape.points[0].x(), maxX = minX, minY = shape.points[0].y(), maxY = minY;
+      for (const QPointF& p : shape.points) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+      }
+      shapeCache_[at] = std::make_unique<Shape>(
+          Shape{std::move(shape), QRectF(QPointF(minX, minY), QPointF(maxX, maxY))});
+    }
+  }
+  return shapeCache_[at].get();
 }
 
 bool MapScene::IsDrawn(ItemId item) const {
@@ -105,6 +135,7 @@ void MapScene::CollectMarked() {
 
 void MapScene::Render(QImage& image, const viewer::Camera& camera) const {
   image.fill(kBackground);
+  DrawShapes(image, camera);
   DrawPolygons(image, camera);
   DrawDots(image, camera, points_, 1, false);
   DrawLabels(image, camera);
@@ -133,6 +164,53 @@ void MapScene::DrawDots(QImage& image, const viewer::Camera& camera,
       QRgb* row = bits + y * stride;
       for (int x = x0; x <= x1; ++x)
         row[x] = color;
+    }
+  }
+}
+
+void MapScene::DrawShapes(QImage& image, const viewer::Camera& camera) const {
+  if (shapes_.empty()) return;
+  // The part of the map in view, for skipping shapes outside it.
+  const double halfW = camera.width / 2.0 * camera.scale,
+               halfH = camera.height / 2.0 * camera.scale;
+  const QRectF view(QPointF(camera.centerX - halfW, camera.centerY - halfH),
+                    QPointF(camera.centerX + halfW, camera.centerY + halfH));
+  QPainter painter(&image);
+  QPolygonF pixels;
+  // Plain shapes first, highlighted ones over them.
+  for (const bool marked : {false, true}) {
+    for (const auto& [id, shape] : shapes_) {
+      const Mark mark = MarkOf(id);
+      if ((mark != Mark::None) != marked) continue;
+      const QRectF& b = shape->bounds;
+      if (b.left() > view.right() || b.right() < view.left() || b.top() > view.bottom() ||
+          b.bottom() < view.top())
+        continue;
+      const QColor color(mark == Mark::None       ? kFeature
+                         : mark == Mark::Selected ? kSelected
+                                                  : kEdited);
+      painter.setPen(QPen(color, marked ? 3 : 1));
+      QColor fill = color;
+      fill.setAlpha(marked ? 110 : 60);
+      QPainterPath rings;
+      rings.setFillRule(Qt::OddEvenFill);
+      std::uint32_t begin = 0;
+      for (const ShapePart& part : shape->shape.parts) {
+        pixels.clear();
+        for (std::uint32_t i = begin; i < part.end; ++i)
+          pixels << ToPixel(camera, shape->shape.points[i].x(), shape->shape.points[i].y());
+        begin = part.end;
+        if (part.ring)
+          rings.addPolygon(pixels);
+        else
+          painter.drawPolyline(pixels);
+      }
+      if (!rings.isEmpty()) {
+        rings.closeSubpath();
+        painter.setBrush(fill);
+        painter.drawPath(rings);
+        painter.setBrush(Qt::NoBrush);
+      }
     }
   }
 }

@@ -118,6 +118,35 @@ TEST_F(MapSceneTest, SelectedAndEditedItemsAreHighlighted) {
   EXPECT_EQ(At(12, 12), MapScene::kBackground);
 }
 
+TEST_F(MapSceneTest, LinesAndPolygonsAreDrawnInTheirOwnGeometry) {
+  // A road along x = -30 and a park from (20, -40) to (40, -20), in group A.
+  const ItemId road = tree.AddFeature(a, "road", FeatureData{"road", -30, 0, 0, ""},
+                                      WkbOf("LINESTRING (-30 -30, -30 30)"));
+  const ItemId park = tree.AddFeature(a, "park", FeatureData{"park", 30, -30, 0, ""},
+                                      WkbOf("POLYGON ((20 -40, 40 -40, 40 -20, 20 -20, 20 -40), "
+                                            "(28 -32, 32 -32, 32 -28, 28 -28, 28 -32))"));
+  ASSERT_TRUE(scene.Update());
+  EXPECT_EQ(scene.ShapeCount(), 2u);
+  EXPECT_EQ(scene.PointCount(), 1u);  // f1 only: the shapes are no dots
+  EXPECT_EQ(At(-30, 10), MapScene::kFeature);
+  EXPECT_EQ(At(-30, 40), MapScene::kBackground);  // beyond the road's end
+  const QRgb inside = At(24, -24);
+  EXPECT_NE(inside, MapScene::kBackground);
+  EXPECT_NE(inside, MapScene::kFeature);          // filled, lighter than the outline
+  EXPECT_EQ(At(30, -30), MapScene::kBackground);  // the hole
+  EXPECT_EQ(At(30, 0), MapScene::kBackground);    // at its position, no dot
+  // Highlighted and hidden shapes.
+  scene.SetMarks({road}, {});
+  EXPECT_EQ(At(-30, 10), MapScene::kSelected);
+  tree.SetVisible(park, false);
+  ASSERT_TRUE(scene.Update());
+  EXPECT_FALSE(scene.IsDrawn(park));
+  EXPECT_EQ(At(24, -24), MapScene::kBackground);
+  tree.SetVisible(a, false);
+  ASSERT_TRUE(scene.Update());
+  EXPECT_EQ(At(-30, 10), MapScene::kBackground);
+}
+
 TEST(CursorImage, BecomesAQtCursorWithItsPixelsAndHotSpot) {
   App();
   viewer::CursorImage image;

@@ -1,8 +1,11 @@
 // Widget tests of the desktop viewer on Qt's offscreen platform: the application, a viewer with
-// the sample loaded, and answering modal dialogs and popups from inside their event loops.
+// the sample loaded, answering modal dialogs and popups from inside their event loops, and
+// geometries as well-known binary.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <ogr_geometry.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -13,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/qt/main_window.h"
 #include "app/qt/panel_window.h"
@@ -37,6 +41,16 @@ inline QApplication& App() {
 inline std::string SamplePath() {
   const char* data = std::getenv("VX_TEST_DATA");
   return (std::filesystem::path(data ? data : "data") / "world-cities-2000.geojson").string();
+}
+
+// The well-known binary (ISO, little-endian) of a geometry given as text.
+inline std::vector<std::uint8_t> WkbOf(const char* wkt) {
+  OGRGeometry* g = nullptr;
+  EXPECT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &g), OGRERR_NONE) << wkt;
+  const std::unique_ptr<OGRGeometry> owned(g);
+  std::vector<std::uint8_t> bytes(g ? static_cast<std::size_t>(g->WkbSize()) : 0);
+  if (g) g->exportToWkb(wkbNDR, bytes.data(), wkbVariantIso);
+  return bytes;
 }
 
 // Calls `act` with the first visible window of type W (a message box, a menu, a dialog) from

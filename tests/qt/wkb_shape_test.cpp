@@ -1,25 +1,12 @@
 // Shapes the map draws from a feature's well-known binary.
-#include <gtest/gtest.h>
-
-#include <ogr_geometry.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/qt/wkb_shape.h"
+#include "qt_fixture.h"
 
 namespace vx::qt::testing {
 namespace {
-
-std::vector<std::uint8_t> WkbOf(const char* wkt) {
-  OGRGeometry* g = nullptr;
-  EXPECT_EQ(OGRGeometryFactory::createFromWkt(wkt, nullptr, &g), OGRERR_NONE) << wkt;
-  const std::unique_ptr<OGRGeometry> owned(g);
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(g->WkbSize()));
-  g->exportToWkb(wkbNDR, bytes.data(), wkbVariantIso);
-  return bytes;
-}
 
 TEST(WkbShape, LinesAndRingsInMapCoordinates) {
   const struct {
