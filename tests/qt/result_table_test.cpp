@@ -1,6 +1,7 @@
 // The result table: the Qt model follows the list view model's batched announcements without
 // breaking Qt's model contract, and the mouse and keys change the selection the list view keeps.
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
@@ -188,10 +189,18 @@ TEST_F(ViewerTest, MouseAndKeysSelectRowsInTheListViewModel) {
        {4, 5, 6},
        5},
   };
+  auto* count = Widget<QLabel>("FoundObjects");
+  int clicked = 0;
   for (const auto& s : steps) {
     s.act();
     EXPECT_EQ(selected(), s.rows) << s.what;
     EXPECT_EQ(clicks.count(), s.clicks) << s.what;
+    // A selection made with the mouse runs the table's click handler, which counts it.
+    if (s.clicks > clicked) {
+      EXPECT_EQ(count->text().toStdString(), std::to_string(s.rows.size()) + " Objects selected ")
+          << s.what;
+    }
+    clicked = s.clicks;
     // What the table shows is the model's selection.
     for (int row : s.rows)
       EXPECT_TRUE(model.data(model.index(row, 2), Qt::BackgroundRole).isValid()) << s.what;

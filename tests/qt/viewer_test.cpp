@@ -4,14 +4,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
 #include "app/qt/open_dialog.h"
+#include "app/qt/result_table_view.h"
 #include "app/qt/text_sync.h"
 #include "qt_fixture.h"
 
@@ -145,6 +149,74 @@ TEST_F(ViewerTest, AnAnnotatedLayerChosenInTheOpenDialogShowsItsLabels) {
   EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
   EXPECT_EQ(V().Main().Map().Scene().LabelCount(), 2000u);
   EXPECT_EQ(V().Main().Map().Scene().PointCount(), 2000u);
+}
+
+// Chooses the Perform menu entry `caption` with the keyboard once the menu is up, and answers
+// the question that follows with `answer`.
+void ChooseFromPerformMenu(const QString& caption, QMessageBox::StandardButton answer) {
+  OnNextShown<QMenu>([caption, answer](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) menu->setActiveAction(a);
+    OnNextShown<QMessageBox>([answer](QMessageBox* box) { box->button(answer)->click(); });
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+}
+
+TEST_F(ViewerTest, GroupSelectedAndDeleteShowInTheTreeAndTheMap) {
+  const ItemId layer = LoadSample();
+  V().Show();
+  viewer::ObjectTree& tree = V().Host().Tree();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QTreeView& view = V().Main().TreeView();
+  const MapScene& scene = V().Main().Map().Scene();
+  view.expand(model.IndexOf(layer));
+  auto select = [&](const char* query) {
+    V().Panel().Query.SetText(query);
+    QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
+    std::vector<ItemId> items;
+    const forms::ListView& list = V().Panel().ListView1;
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      if (list.Selected(r)) items.push_back(tree.ItemOfObject(list.RowText(r)));
+    return items;
+  };
+
+  // Group Selected: the rows' features move into a new top-level group, and leave the table.
+  const std::vector<ItemId> big = select("[population] >= 10000000");
+  ASSERT_FALSE(big.empty());
+  ChooseFromPerformMenu("Group Selected", QMessageBox::Yes);
+  QTest::mouseClick(Widget("PerformButton"), Qt::LeftButton);
+  QCoreApplication::processEvents();  // the viewer follows what the handler changed
+  ASSERT_EQ(model.rowCount(), 2);
+  const QModelIndex group = model.index(1, 0);
+  EXPECT_EQ(model.data(group, Qt::DisplayRole).toString(),
+            "AttributeResult_[population] >= 10000000");
+  EXPECT_EQ(model.rowCount(group), static_cast<int>(big.size()));
+  EXPECT_EQ(model.rowCount(model.IndexOf(layer)), 2000 - static_cast<int>(big.size()));
+  EXPECT_TRUE(view.isExpanded(model.IndexOf(layer)));
+  EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000 - static_cast<std::int64_t>(big.size()));
+  for (ItemId id : big) {
+    EXPECT_EQ(ObjectTreeModel::ItemOf(model.parent(model.IndexOf(id))),
+              ObjectTreeModel::ItemOf(group));
+    EXPECT_TRUE(scene.IsDrawn(id));
+  }
+
+  // Delete, answered No, then Yes: the features leave the tree, the map and the table.
+  const std::vector<ItemId> doomed = select("[country] #EQUALS# 'FR'");
+  ASSERT_FALSE(doomed.empty());
+  const std::int64_t rows = V().Panel().ListView1.RowCount();
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    ChooseFromPerformMenu("Delete", answer);
+    QTest::mouseClick(Widget("PerformButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    for (ItemId id : doomed) {
+      EXPECT_EQ(tree.Exists(id), answer == QMessageBox::No);
+      EXPECT_EQ(model.IndexOf(id).isValid(), answer == QMessageBox::No);
+      EXPECT_EQ(scene.IsDrawn(id), answer == QMessageBox::No);
+    }
+  }
+  EXPECT_EQ(V().Panel().ListView1.RowCount(), rows - static_cast<std::int64_t>(doomed.size()));
+  EXPECT_EQ(V().PanelView().Table().model()->rowCount(), rows - doomed.size());
+  EXPECT_EQ(model.rowCount(model.IndexOf(layer)), static_cast<int>(rows - doomed.size()));
 }
 
 TEST(ViewerOptions, CommandLine) {
