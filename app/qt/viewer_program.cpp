@@ -18,6 +18,7 @@
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
+#include "viewer/shape_plugin.h"
 
 namespace vx::qt {
 
@@ -27,11 +28,16 @@ constexpr int kScreenshotTimeoutMs = 20000;
 }  // namespace
 
 const char* const kViewerUsage =
-    "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT] [--screenshot DIR]\n"
-    "                [SOURCE]\n"
+    "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT]\n"
+    "                [--select all|clear|invert] [--perform NAME] [--answer yes|no]\n"
+    "                [--output PATH] [--screenshot DIR] [SOURCE]\n"
     "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n"
-    "--screenshot saves viewer.png and panel.png into DIR once the query has run, with\n"
-    "state.json (what the windows show), then quits.\n";
+    "--query types TEXT into the query box and runs it; --select then clicks a selection\n"
+    "button and --perform a Perform menu entry: show, hide, copy, group, export, edit,\n"
+    "annotations or delete.\n"
+    "--screenshot saves viewer.png and panel.png into DIR once that is done, with state.json\n"
+    "(what the windows show), then quits. Without a user at the screen, questions are\n"
+    "answered with --answer (yes unless told) and the save dialog returns --output.\n";
 
 std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
@@ -55,6 +61,33 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
       if (!(o.query = value())) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!(o.screenshotDir = value())) return std::nullopt;
+    } else if (a == "--select") {
+      if (!(v = value())) return std::nullopt;
+      const char* const buttons[] = {"all", "clear", "invert"};
+      for (int b = 0; b < 3; ++b)
+        if (*v == buttons[b]) o.select = b;
+      if (!o.select) {
+        error = "--select takes all, clear or invert, not " + *v;
+        return std::nullopt;
+      }
+    } else if (a == "--perform") {
+      if (!(v = value())) return std::nullopt;
+      for (int e = 0; e < static_cast<int>(std::size(kPerformNames)); ++e)
+        if (*v == kPerformNames[e]) o.perform = e;
+      if (!o.perform) {
+        error = "unknown Perform entry " + *v;
+        return std::nullopt;
+      }
+    } else if (a == "--answer") {
+      if (!(v = value())) return std::nullopt;
+      if (*v != "yes" && *v != "no") {
+        error = "--answer takes yes or no, not " + *v;
+        return std::nullopt;
+      }
+      o.answer = *v == "yes" ? kAnswerYes : kAnswerNo;
+    } else if (a == "--output") {
+      if (!(v = value())) return std::nullopt;
+      o.output = *v;
     } else if (a == "--help" || a == "-h") {
       error.clear();
       return std::nullopt;
@@ -68,13 +101,15 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
       return std::nullopt;
     }
   }
-  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate)) return o;
-  error = "--layer, --annotate and --query need a SOURCE";
+  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate && !o.select && !o.perform))
+    return o;
+  error = "--layer, --annotate, --query, --select and --perform need a SOURCE";
   return std::nullopt;
 }
 
 Viewer::Viewer(std::optional<double> panelDpi) : host_(std::make_shared<viewer::ViewerHost>()) {
   viewer::RegisterViewerHost(registry_, host_);
+  viewer::RegisterShapePlugin(registry_, host_);
   RegisterXmlDocument(registry_);
   script::RegisterScriptControl(registry_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
@@ -128,6 +163,28 @@ int Viewer::Start(const ViewerOptions& options) {
     panel_->Query.SetText(*options.query);
     panelWindow_->Run([&] { panel_->NewSearch_Click(); });
   }
+  if (options.select) {
+    panelWindow_->Run([&] {
+      if (*options.select == 0)
+        panel_->SelectAll_Click();
+      else if (*options.select == 1)
+        panel_->ClearAll_Click();
+      else
+        panel_->Invert_Click();
+    });
+  }
+  if (options.perform) {
+    // As from the menu: only an entry the user could choose.
+    const forms::Control* entry =
+        panel_->PerformEntries().at(static_cast<std::size_t>(*options.perform));
+    if (!entry->Visible() || !entry->Enabled()) {
+      std::cerr << "vxviewer: the Perform menu's \"" << entry->Caption()
+                << "\" cannot be chosen now\n";
+      return kExitUsage;
+    }
+    panelWindow_->Run([&] { panel_->PerformMenuEntry_Click(*options.perform); });
+  }
+  mainWindow_->Tick();
   return kExitOk;
 }
 
@@ -188,7 +245,7 @@ int RunViewer(const std::vector<std::string>& args) {
     std::cerr << "vxviewer: the search panel cannot be created: " << e.description() << '\n';
     return 1;
   }
-  viewer->Ui().SetInteractive(!options->screenshotDir);
+  viewer->Ui().SetInteractive(!options->screenshotDir, options->answer, options->output);
   viewer->Show();
   QCoreApplication::processEvents();
   const int status = viewer->Start(*options);

@@ -11,6 +11,7 @@
 #include "app/qt/qt_ui.h"
 #include "control/vxsearch.h"
 #include "platform/objects.h"
+#include "platform/ui.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::qt {
@@ -25,7 +26,15 @@ struct ViewerOptions {
   std::optional<std::string> annotate;       // build annotated layers labelled by this field
   std::optional<std::string> query;          // typed into the query box and run
   std::optional<std::string> screenshotDir;  // save a PNG of each window there, then quit
+  std::optional<int> select;                 // after the query: 0 Select All, 1 Clear, 2 Invert
+  std::optional<int> perform;                // then: the Perform menu entry at this position
+  int answer = kAnswerYes;                   // without a user: the answer to every question
+  std::string output;                        // without a user: what the save dialog returns
 };
+
+// The names of the Perform menu's entries on the command line, in menu order.
+inline constexpr const char* kPerformNames[] = {"show",   "hide", "copy",        "group",
+                                                "export", "edit", "annotations", "delete"};
 
 // Exit statuses, as the command-line program has them.
 inline constexpr int kExitOk = 0;

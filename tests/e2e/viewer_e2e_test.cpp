@@ -104,21 +104,66 @@ class ViewerEndToEnd : public ::testing::Test {
   const fs::path shots = fs::path(VX_SCREENSHOT_DIR);
 };
 
-TEST_F(ViewerEndToEnd, AQueryRunFromTheCommandLineSelectsAndIsPhotographed) {
+TEST_F(ViewerEndToEnd, AQuerySelectsAndShowExclusiveHidesTheRest) {
+  const std::int64_t all = static_cast<std::int64_t>(SampleFeatures().size());
   const std::int64_t big =
       CountFeatures([](const json& p) { return p.at("population").get<double>() >= 5000000; });
   ASSERT_GT(big, 0);
-  const ViewerRun run = RunViewer({"--query", "[population] >= 5000000"}, shots);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::int64_t selected;
+    std::string countLabel;
+    std::int64_t hidden;
+  } cases[] = {
+      {"query",
+       {"--query", "[population] >= 5000000"},
+       big,
+       std::to_string(big) + " Objects selected",
+       0},
+      {"query, invert, show exclusive",
+       {"--query", "[population] >= 5000000", "--select", "invert", "--perform", "show"},
+       all - big,
+       std::to_string(all - big) + " Objects selected",
+       big},
+      {"query, show exclusive",
+       {"--query", "[population] >= 5000000", "--perform", "show"},
+       big,
+       std::to_string(big) + " Objects selected",
+       all - big},
+  };
+  for (const auto& c : cases) {
+    // The last case's pictures stay in build/screenshots/.
+    const ViewerRun run = RunViewer(c.args, shots);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.errors;
+    ASSERT_TRUE(run.state.is_object()) << c.what << ": " << run.errors;
+    const json& s = run.state;
+    EXPECT_EQ(s.at("tableRows").get<std::int64_t>(), all) << c.what;
+    EXPECT_EQ(s.at("selectedRows").get<std::int64_t>(), c.selected) << c.what;
+    EXPECT_EQ(s.at("countLabel").get<std::string>(), c.countLabel) << c.what;
+    EXPECT_EQ(s.at("query").get<std::string>(), "[population] >= 5000000") << c.what;
+    EXPECT_EQ(s.at("hiddenItems").get<std::int64_t>(), c.hidden) << c.what;
+    EXPECT_EQ(s.at("drawnFeatures").get<std::int64_t>(), all - c.hidden) << c.what;
+    for (const char* window : {"viewer", "panel"})
+      ExpectShown(shots / (std::string(window) + ".png"), s.at("windows").at(window));
+  }
+}
+
+TEST_F(ViewerEndToEnd, ExportWritesTheSelectedFeaturesToTheFileGiven) {
+  const fs::path dir = shots / "export";
+  fs::create_directories(dir);
+  const fs::path shapefile = dir / "big.shp";
+  fs::remove(shapefile);
+  const ViewerRun run = RunViewer({"--query", "[population] >= 10000000", "--perform", "export",
+                                   "--output", shapefile.string()},
+                                  dir);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(shapefile)) << run.errors;
+  EXPECT_TRUE(fs::exists(dir / "big.dbf"));
+  // The rows are still there, and nothing was hidden or moved.
   ASSERT_TRUE(run.state.is_object()) << run.errors;
-  const json& s = run.state;
-  EXPECT_EQ(s.at("tableRows").get<std::int64_t>(), std::int64_t(SampleFeatures().size()));
-  EXPECT_EQ(s.at("selectedRows").get<std::int64_t>(), big);
-  EXPECT_EQ(s.at("countLabel").get<std::string>(), std::to_string(big) + " Objects selected");
-  EXPECT_EQ(s.at("query").get<std::string>(), "[population] >= 5000000");
-  EXPECT_EQ(s.at("hiddenItems").get<std::int64_t>(), 0);
-  for (const char* window : {"viewer", "panel"})
-    ExpectShown(shots / (std::string(window) + ".png"), s.at("windows").at(window));
+  EXPECT_EQ(run.state.at("hiddenItems").get<std::int64_t>(), 0);
+  EXPECT_EQ(run.state.at("topLevel"), json::array({"world-cities-2000"}));
 }
 
 TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {

@@ -249,6 +249,41 @@ TEST(ViewerOptions, CommandLine) {
   }
 }
 
+TEST(ViewerOptions, SelectionPerformAndAnswers) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    int select, perform, answer;
+    std::string output;
+  } cases[] = {
+      {{"--select", "invert", "--perform", "group", "--answer", "no", "--output", "o.shp", "d"},
+       true,
+       2,
+       3,
+       kAnswerNo,
+       "o.shp"},
+      {{"--perform", "delete", "d"}, true, -1, 7, kAnswerYes, ""},
+      {{"--select", "all", "--answer", "yes", "d"}, true, 0, -1, kAnswerYes, ""},
+      {{"--perform", "show"}, false, -1, -1, kAnswerYes, ""},
+      {{"--perform", "paint", "d"}, false, -1, -1, kAnswerYes, ""},
+      {{"--select", "some", "d"}, false, -1, -1, kAnswerYes, ""},
+      {{"--answer", "maybe", "d"}, false, -1, -1, kAnswerYes, ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto o = ParseViewerOptions(c.args, error);
+    ASSERT_EQ(o.has_value(), c.ok) << ::testing::PrintToString(c.args);
+    if (!o) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(o->select.value_or(-1), c.select);
+    EXPECT_EQ(o->perform.value_or(-1), c.perform);
+    EXPECT_EQ(o->answer, c.answer);
+    EXPECT_EQ(o->output, c.output);
+  }
+}
+
 TEST(TextSync, CaretsAndLineBreaksMapBothWays) {
   const struct {
     std::string model;  // UTF-8 with \r\n
