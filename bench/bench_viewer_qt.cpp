@@ -83,13 +83,21 @@ void BM_TableScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TableScrollFrame)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// Pans the map by seven pixels to the right and back again, so that every frame shows a new
+// view; range(1) is 1 when every other row is selected (drawn highlighted on top).
 void BM_MapPanFrame(benchmark::State& state) {
   Loaded& l = LoadedWith(state.range(0));
   vx::viewer::ViewerHost& host = l.viewer.Host();
   vx::qt::MapView& map = l.viewer.Main().Map();
+  vx::forms::ListView& list = l.viewer.Panel().ListView1;
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, state.range(1) == 1 && r % 2 == 0);
+  }
+  l.viewer.Main().Tick();
   int step = 0;
   for (auto _ : state) {
-    // Seven pixels to the right and back again: every frame shows a new view.
     vx::viewer::Camera camera = host.Window().GetCamera();
     camera.centerX += (step++ % 20 < 10 ? 7 : -7) * camera.scale;
     host.Window().SetCamera(camera);
@@ -100,7 +108,12 @@ void BM_MapPanFrame(benchmark::State& state) {
   state.counters["frames_per_s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MapPanFrame)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanFrame)
+    ->ArgNames({"features", "half_selected"})
+    ->Args({10'000, 0})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TableViewMemory(benchmark::State& state) {
   Loaded& l = LoadedWith(state.range(0));
