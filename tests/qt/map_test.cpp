@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 
 #include "app/qt/map_view.h"
+#include "platform/error.h"
 #include "qt_fixture.h"
 #include "query/area_clause.h"
 
@@ -29,9 +31,13 @@ struct Sink : KXEvents {
   void OnRButtonDown(std::int32_t, std::int32_t x, std::int32_t y, std::int32_t&) override {
     presses.push_back({false, x, y});
   }
-  void OnFrame() override { ++frames; }
+  void OnFrame() override {
+    ++frames;
+    if (failFrames) Raise(err::kObjectNotSet);
+  }
   std::vector<Press> presses;
   int frames = 0;
+  bool failFrames = false;  // every frame event raises a run-time error
 };
 
 // Group A (shown) holds f1 at (10, 10) and f2 at (20, 20); group B (hidden) holds f3 at
@@ -210,6 +216,18 @@ TEST_F(MapViewTest, FramesAreDrawnWhileShownAndNeverWhileRenderingIsLocked) {
   const std::uint64_t renders = Map().Renders();
   V().Main().Tick();
   EXPECT_EQ(Map().Renders(), renders);
+}
+
+TEST_F(MapViewTest, AFailingFrameHandlerIsReportedAndTheFramesGoOn) {
+  sink->failFrames = true;
+  const int frames = sink->frames;
+  const std::uint64_t drawn = V().Host().FramesDrawn();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NO_THROW(V().Main().Tick());
+  EXPECT_EQ(sink->frames, frames + 3);
+  EXPECT_EQ(V().Host().FramesDrawn(), drawn + 3);
+  EXPECT_TRUE(V().Main().statusBar()->currentMessage().startsWith("Frame event failed"))
+      << V().Main().statusBar()->currentMessage().toStdString();
 }
 
 TEST_F(MapViewTest, PickingModeSendsPressesToTheHostAndNavigationMovesTheCamera) {

@@ -320,5 +320,35 @@ TEST_F(ViewerTest, TheSaveDialogAddsTheSuffixAndAsksBeforeReplacing) {
   }
 }
 
+TEST_F(ViewerTest, TheHourglassIsTheApplicationsWaitCursor) {
+  QtUi& ui = V().Ui();
+  // Shapes in turn and whether the wait cursor is shown after each: set twice, it is taken
+  // down by one default.
+  const struct {
+    int shape;
+    bool waiting;
+  } steps[] = {{kPointerHourglass, true}, {kPointerDefault, false}, {kPointerHourglass, true},
+               {kPointerHourglass, true}, {kPointerDefault, false}, {kPointerDefault, false}};
+  for (const auto& s : steps) {
+    ui.SetMousePointer(s.shape);
+    EXPECT_EQ(ui.MousePointer(), s.shape);
+    const QCursor* shown = QApplication::overrideCursor();
+    EXPECT_EQ(shown != nullptr, s.waiting) << "after shape " << s.shape;
+    if (shown) {
+      EXPECT_EQ(shown->shape(), Qt::WaitCursor);
+    }
+  }
+  // Assigning a layer shows it while the rows come in, and takes it down after.
+  std::optional<Qt::CursorShape> whileLoading;
+  QObject::connect(&V().PanelView().Table().Model(), &ResultTableModel::rowsOrSelectionChanged,
+                   [&] {
+                     if (const QCursor* c = QApplication::overrideCursor())
+                       whileLoading = c->shape();
+                   });
+  LoadSample();
+  EXPECT_EQ(whileLoading, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 }  // namespace
 }  // namespace vx::qt::testing
