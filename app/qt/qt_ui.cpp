@@ -33,8 +33,11 @@ int QtUi::MessageBox(std::string_view text, int buttons, std::string_view title)
     std::cerr << '\n';
     return question ? scriptedAnswer_ : kAnswerOk;
   }
-  QMessageBox box(QMessageBox::NoIcon, qtitle, qtext, QMessageBox::NoButton,
-                  panelWindow_ ? panelWindow_->window() : nullptr);
+  // Over the panel, unless a pick has minimized it: a box over a minimized window could stay
+  // out of sight while it holds the application.
+  QWidget* owner = panelWindow_ ? panelWindow_->window() : nullptr;
+  if (owner && owner->isMinimized()) owner = QApplication::activeWindow();
+  QMessageBox box(QMessageBox::NoIcon, qtitle, qtext, QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
   if (question) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);

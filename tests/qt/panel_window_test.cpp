@@ -350,5 +350,23 @@ TEST_F(ViewerTest, TheHourglassIsTheApplicationsWaitCursor) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(ViewerTest, AMessageDuringAPickIsNotHiddenWithTheMinimizedPanel) {
+  V().Show();
+  QCoreApplication::processEvents();
+  for (const bool minimized : {false, true}) {
+    if (minimized) V().Ui().ShowPanelWindow(kShowMinimized);
+    QWidget* owner = nullptr;
+    OnNextShown<QMessageBox>([&](QMessageBox* box) {
+      owner = box->parentWidget();
+      box->button(QMessageBox::Ok)->click();
+    });
+    V().Ui().MessageBox("Type mismatch", kMsgOkOnly, {});
+    if (minimized)
+      EXPECT_NE(owner, &V().PanelView());
+    else
+      EXPECT_EQ(owner, &V().PanelView());
+  }
+}
+
 }  // namespace
 }  // namespace vx::qt::testing
