@@ -1,6 +1,7 @@
 // The viewer around the panel: the tree view follows the host's tree (not while its updates are
-// suspended) and its check boxes are the items' visibility; loads can be cancelled; the command
-// line; text between the form models and the editors; screenshots.
+// suspended) and its check boxes are the items' visibility; what the Perform menu's actions do
+// shows in the tree and the map; loads can be cancelled; annotated layers from the open dialog;
+// the command line; text between the form models and the editors; screenshots.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
@@ -217,6 +219,35 @@ TEST_F(ViewerTest, GroupSelectedAndDeleteShowInTheTreeAndTheMap) {
   EXPECT_EQ(V().Panel().ListView1.RowCount(), rows - static_cast<std::int64_t>(doomed.size()));
   EXPECT_EQ(V().PanelView().Table().model()->rowCount(), rows - doomed.size());
   EXPECT_EQ(model.rowCount(model.IndexOf(layer)), static_cast<int>(rows - doomed.size()));
+}
+
+TEST_F(ViewerTest, EditFromThePerformMenuHighlightsTheEditSetInTheMap) {
+  LoadSample();
+  V().Show();
+  const viewer::ObjectTree& tree = V().Host().Tree();
+  V().Panel().Query.SetText("[country] #EQUALS# 'JP'");
+  QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
+  std::vector<ItemId> japan;
+  const forms::ListView& list = V().Panel().ListView1;
+  for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+    if (list.Selected(r)) japan.push_back(tree.ItemOfObject(list.RowText(r)));
+  ASSERT_FALSE(japan.empty());
+  V().Main().Tick();
+  const MapScene& scene = V().Main().Map().Scene();
+  EXPECT_EQ(scene.MarkOf(japan[0]), Mark::Selected);
+  OnNextShown<QMenu>([](QMenu* menu) {
+    for (QAction* a : menu->actions())
+      if (a->text() == "Edit ...") menu->setActiveAction(a);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QTest::mouseClick(Widget("PerformButton"), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  std::vector<ItemId> edited = V().Host().EditSet();
+  std::sort(edited.begin(), edited.end());
+  std::sort(japan.begin(), japan.end());
+  EXPECT_EQ(edited, japan);
+  for (ItemId id : japan)
+    EXPECT_EQ(scene.MarkOf(id), Mark::Edited);
 }
 
 TEST(ViewerOptions, CommandLine) {
