@@ -7,7 +7,6 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace vx::qt {
 
@@ -250,15 +249,19 @@ void MapScene::DrawLabels(QImage& image, const viewer::Camera& camera) const {
   painter.setFont(font);
   const QFontMetrics metrics(font);
   const int w = image.width(), h = image.height();
-  std::unordered_set<std::int64_t> taken;
+  // One flag per label cell of the view: a label whose cell is taken is left out.
+  const int columns = w / kLabelCellWidth + 1;
+  std::vector<bool> taken(static_cast<std::size_t>(columns) * (h / kLabelCellHeight + 1));
   std::size_t drawn = 0;
   for (const Point& p : labels_) {
     const QPointF at = ToPixel(camera, p.x, p.y);
-    if (at.x() < 0 || at.y() < 0 || at.x() >= w || at.y() >= h) continue;
-    const std::int64_t cell = (static_cast<std::int64_t>(at.y()) / kLabelCellHeight) * 100000 +
-                              static_cast<std::int64_t>(at.x()) / kLabelCellWidth;
+    if (!(at.x() >= 0 && at.y() >= 0 && at.x() < w && at.y() < h)) continue;
+    const std::size_t cell =
+        static_cast<std::size_t>(static_cast<int>(at.y()) / kLabelCellHeight) * columns +
+        static_cast<std::size_t>(static_cast<int>(at.x()) / kLabelCellWidth);
     const bool marked = MarkOf(p.id) != Mark::None;
-    if (!marked && !taken.insert(cell).second) continue;
+    if (!marked && taken[cell]) continue;
+    taken[cell] = true;
     const QString text = QString::fromStdString(tree_.Name(p.id));
     painter.setPen(marked ? QColor(kSelected).darker(130) : QColor(60, 60, 60));
     painter.drawText(at + QPointF(4, -3), metrics.elidedText(text, Qt::ElideRight, 160));
