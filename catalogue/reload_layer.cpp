@@ -4,6 +4,7 @@
 #include "control/busy.h"
 #include "control/vxsearch.h"
 #include "platform/error.h"
+#include "query/bound_columns.h"
 
 namespace vx {
 
@@ -40,7 +41,7 @@ void VXSearch::ReloadLayer() {
       ListView1.RemoveColumn(1);
     // Every row goes, the last first; in one step, as the batch announces it anyway.
     ListView1.ClearRows();
-    boundColumns_.Clear();
+    boundColumns_.reset();
     cleared = true;
     SelectedCount = 0;
     LoadCatalogue(LayerID);

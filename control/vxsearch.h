@@ -30,9 +30,10 @@
 #include "platform/ui.h"
 #include "platform/variant.h"
 #include "platform/xml.h"
-#include "query/bound_columns.h"
 
 namespace vx {
+
+class BoundColumns;
 
 namespace script {
 class ScriptControl;
@@ -334,7 +335,8 @@ class VXSearch {
   const ObjectRegistry& registry_;
   std::vector<std::string_view> rowCells_;  // the row loader's reused cell list
   std::string rowPosition_;                 // the row loader's X and Y texts
-  BoundColumns boundColumns_;               // cells worked out for queries, until a reload
+  // Cells worked out for queries, until a reload (its header stays out of this one).
+  std::unique_ptr<BoundColumns> boundColumns_;
   std::shared_ptr<EventSink> sink_;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 #include "platform/text.h"
+#include "query/bound_columns.h"
 #include "query/compiled_query.h"
 #include "query/row_rewrite.h"
 
@@ -70,7 +71,10 @@ void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working)
   // by binding its values; any other row is rewritten and evaluated as text.
   const std::optional<CompiledQuery> compiled = CompiledQuery::Compile(lowerQuery, columns);
   // The slots' cells are worked out once per column and kept for later runs on the same rows.
-  if (compiled) boundColumns_.Prepare(ListView1, compiled->Slots());
+  if (compiled) {
+    if (!boundColumns_) boundColumns_ = std::make_unique<BoundColumns>();
+    boundColumns_->Prepare(ListView1, compiled->Slots());
+  }
   std::vector<CompiledQuery::BoundCell> slotCells(compiled ? compiled->Slots().size() : 0);
   std::vector<std::string_view> cells(static_cast<std::size_t>(columns.Count()));
   forms::ListView::UpdateBatch batch(ListView1);
@@ -79,7 +83,7 @@ void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working)
     std::optional<bool> hit;
     if (compiled) {
       for (std::size_t i = 0; i < slotCells.size(); ++i)
-        slotCells[i] = boundColumns_.Cell(i, row);
+        slotCells[i] = boundColumns_->Cell(i, row);
       hit = compiled->Evaluate(std::span<const CompiledQuery::BoundCell>(slotCells));
     }
     if (!hit) {
