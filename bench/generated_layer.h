@@ -38,7 +38,7 @@ struct Fixture {
     texts.reserve(n);
     // Names like the real data's: about ten bytes, one in five not ASCII.
     static const char* kNames[] = {"Amsterdam", "Barcelona",  "São Paulo", "Manchester",
-                                   "Marseille", "Düsseldorf", "Stockholm", "Hyderabad",
+                                   "Marseille", "Düsseldorf", "Madrid",    "Hyderabad",
                                    "Melbourne", "Rotterdam"};
     constexpr int kNameCount = static_cast<int>(std::size(kNames));
     for (int i = 0; i < n; ++i) {
