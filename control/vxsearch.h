@@ -129,7 +129,6 @@ class VXSearch {
   forms::Form form_;
 
  public:
-
   float ScaleWidth = 11190;
   float ScaleHeight = 8595;
 
@@ -265,6 +264,8 @@ class VXSearch {
 
   // Sets captions, fonts, colours, pictures, containers and initial visibility.
   void SetUpControls();
+  // Disconnects the event receiver from the host; a failure to do so is dropped.
+  void Disconnect() noexcept;
   // Builds the columns and the field list from the first feature of the layer `layerId`.
   void LoadCatalogue(std::string layerId);
   // Adds one row per feature object below `group`, depth-first.
