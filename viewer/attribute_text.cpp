@@ -86,21 +86,60 @@ std::string FoldCase(std::string_view name) {
   return folded;
 }
 
-// Which bytes may be copied into escaped text as they are: printable ASCII but & < > " ', and
-// tab and line feed.
+// Which bytes may be copied into element text as they are: printable ASCII but & < >, and
+// tab, line feed and carriage return.
 constexpr std::array<bool, 256> kPlainBytes = [] {
   std::array<bool, 256> plain{};
   for (int b = 0x20; b < 0x80; ++b)
     plain[b] = true;
-  for (const char c : {'&', '<', '>', '"', '\''})
+  for (const char c : {'&', '<', '>'})
     plain[static_cast<unsigned char>(c)] = false;
-  plain['\t'] = plain['\n'] = true;
+  plain['\t'] = plain['\n'] = plain['\r'] = true;
   return plain;
 }();
 
-// Whether the byte may be copied into escaped text as it is.
-bool IsPlainAscii(unsigned char b) {
-  return kPlainBytes[b];
+// Appends `value` escaped for element text, or, with `attribute`, for an attribute value in
+// double quotes (which escapes the double quote too).
+void AppendEscaped(std::string& out, std::string_view value, bool attribute) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    // Copy the longest run of bytes that need nothing.
+    std::size_t run = i;
+    while (run < value.size() && kPlainBytes[static_cast<unsigned char>(value[run])] &&
+           !(attribute && value[run] == '"'))
+      ++run;
+    out.append(value.data() + i, run - i);
+    i = run;
+    if (i == value.size()) break;
+    const auto b = static_cast<unsigned char>(value[i]);
+    switch (b) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        if (b >= 0x80) {
+          const CodePoint cp = Decode(value, i);
+          if (cp.value < 0) {
+            out += kReplacement;
+          } else if (cp.value != 0xFFFE && cp.value != 0xFFFF) {
+            out.append(value.data() + i, cp.length);
+          }
+          i += cp.length;
+          continue;
+        }
+        break;  // another C0 control character: dropped
+    }
+    ++i;
+  }
 }
 
 }  // namespace
@@ -150,50 +189,7 @@ std::vector<std::string> MakeXmlNames(std::span<const std::string> names) {
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size()) {
-    // Copy the longest run of bytes that need nothing.
-    std::size_t run = i;
-    while (run < value.size() && IsPlainAscii(static_cast<unsigned char>(value[run])))
-      ++run;
-    out.append(value.data() + i, run - i);
-    i = run;
-    if (i == value.size()) break;
-    const auto b = static_cast<unsigned char>(value[i]);
-    switch (b) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (b >= 0x80) {
-          const CodePoint cp = Decode(value, i);
-          if (cp.value < 0) {
-            out += kReplacement;
-          } else if (cp.value != 0xFFFE && cp.value != 0xFFFF) {
-            out.append(value.data() + i, cp.length);
-          }
-          i += cp.length;
-          continue;
-        }
-        break;  // another C0 control character: dropped
-    }
-    ++i;
-  }
+  AppendEscaped(out, value, false);
 }
 
 AttributeTextWriter::AttributeTextWriter(std::span<const AttributeField> fields) {
@@ -218,7 +214,7 @@ void AttributeTextWriter::Begin(std::string_view annotationId) {
     return;
   }
   text_ += "<FieldsData AnnotationID=\"";
-  AppendXmlEscaped(text_, annotationId);
+  AppendEscaped(text_, annotationId, true);
   text_ += "\">";
 }
 

@@ -180,7 +180,7 @@ TEST_F(GdalImportTest, PointLayerGivesFeaturesPositionsAndPanelReadableTexts) {
        8.54,
        47.37,
        {"Z\xC3\xBCrich &amp; &lt;Umgebung&gt;", "7", "9000000000", "0.5", "2024/01/31", "1234",
-        "&quot;quoted&quot; &apos;single&apos;", "",
+        "\"quoted\" 'single'", "",
         "Bahnhofstra\xC3\x9F"
         "e",
         "z"},
