@@ -12,6 +12,7 @@
 #include <ogrsf_frmts.h>
 
 #include "viewer/attribute_text.h"
+#include "viewer/csv_cells.h"
 #include "viewer/gdal_axes.h"
 #include "viewer/gdal_field_text.h"
 #include "viewer/layer_base_info.h"
@@ -159,10 +160,13 @@ struct LayerPlan {
   int labelField = -1;                 // index of the label field; -1 for a plain layer
   std::optional<std::int64_t> count;   // feature count, when the driver knows it cheaply
   bool swapXY = false;                 // the data holds northing (latitude) first
+  std::unique_ptr<CsvCells> cells;     // a CSV table's cells as written; null for other formats
 };
 
-// Reads the schema of `layer` and checks the label field.
-LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path) {
+// Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
+// written, and its detected numeric columns are checked against them.
+LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
+                    bool csv) {
   LayerPlan plan;
   plan.layer = layer;
   plan.name = layer->GetName();
@@ -189,6 +193,11 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
     plan.fields.push_back({xmlNames[i], code, field->GetWidth()});
     info.fields.push_back({names[i], xmlNames[i], OGRFieldDefn::GetFieldTypeName(field->GetType()),
                            code, field->GetWidth(), field->GetPrecision()});
+  }
+
+  if (csv) {
+    plan.cells = std::make_unique<CsvCells>(path, *defn);
+    plan.cells->SettleCodes(plan.fields, info.fields);
   }
 
   if (options.annotateField) {
@@ -262,6 +271,7 @@ class LayerLoader {
       OGRFeatureUniquePtr feature(layer.GetNextFeature());
       if (!feature) break;
       const GIntBig fid = feature->GetFID() == OGRNullFID ? index : feature->GetFID();
+      if (plan_.cells) plan_.cells->Next(feature->GetFID());
       Position at = PositionOf(feature->GetGeometryRef());
       if (plan_.swapXY) std::swap(at.x, at.y);
       // The tree refuses an object ID it already holds; only then is a free one looked for.
@@ -276,9 +286,10 @@ class LayerLoader {
                          FeatureData{featureId_, at.x, at.y, at.z, writer_.Text()});
       }
       if (annotated) {
-        const char* label = feature->IsFieldSetAndNotNull(plan_.labelField)
-                                ? feature->GetFieldAsString(plan_.labelField)
-                                : "";
+        const std::string label = plan_.cells ? std::string(plan_.cells->Cell(plan_.labelField))
+                                  : feature->IsFieldSetAndNotNull(plan_.labelField)
+                                      ? feature->GetFieldAsString(plan_.labelField)
+                                      : "";
         tree_.AddAnnotation(result.labelGroup, label,
                             FeatureData{labelId_, at.x, at.y, at.z, label});
       }
@@ -303,6 +314,10 @@ class LayerLoader {
   void WriteText(OGRFeature& feature, bool annotated) {
     writer_.Begin(annotated ? std::string_view(labelId_) : std::string_view());
     for (int i = 0; i < static_cast<int>(plan_.fields.size()); ++i) {
+      if (plan_.cells) {
+        writer_.Add(plan_.cells->Cell(i));
+        continue;
+      }
       value_.clear();
       AppendFieldText(value_, feature, i);
       writer_.Add(value_);
@@ -380,10 +395,12 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   // Check every layer before touching the tree.
+  const GDALDriver* driver = dataset->GetDriver();
+  const bool csv = driver && std::string_view(driver->GetDescription()) == "CSV";
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
   for (OGRLayer* layer : layers)
-    plans.push_back(PlanLayer(layer, options, path));
+    plans.push_back(PlanLayer(layer, options, path, csv));
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
     if (!plan.count) total.reset();

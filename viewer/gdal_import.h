@@ -12,7 +12,9 @@
 //     when no centroid can be computed), in the layer's own coordinates, X easting or longitude
 //     and Y northing or latitude; Z the point's height, else 0. No geometry: 0, 0, 0.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,
-//     2 real, 0 for everything else; a null or unset field is an empty value.
+//     2 real, 0 for everything else; a null or unset field is an empty value. A CSV table's
+//     values are written exactly as the file holds them, and a column detected as numeric
+//     keeps its code only when every value reads back to the same text (viewer/csv_cells.h).
 // The layer group carries the client data "LayerBaseInfo" (viewer/layer_base_info.h).
 //
 // Annotated layers (ImportOptions::annotateField): the layer group holds a group "<layer>

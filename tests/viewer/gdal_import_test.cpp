@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/viewer/gdal_test_support.h"
+#include "viewer/csv_cells.h"
 #include "viewer/layer_base_info.h"
 
 namespace vx::viewer {
@@ -327,6 +328,68 @@ TEST_F(GdalImportTest, CsvWithCoordinateColumnsLoadsAsPoints) {
     EXPECT_EQ(parsed.types[0].substr(0, 2), "0,");  // name: text
     EXPECT_EQ(parsed.types[3].substr(0, 2), "1,");  // pop: integer
     EXPECT_EQ(parsed.values[3], "7737002");
+  }
+}
+
+TEST_F(GdalImportTest, CsvValuesAreShownAsWrittenAndNumericOnlyWhenTheyReadBack) {
+  const fs::path path = dir / "kinds.csv";
+  std::ofstream(path) << "name,code,flag,lon,lat,ratio,quoted,n,gap\n"
+                      << "A,01234,T,10.50,47,0.5,\"12\",7,5\n"
+                      << "B,17,F,11,48.25,-2.25,\"13\",-3,\n";
+  const ImportResult result = ImportDataset(tree, path.string());
+  ASSERT_EQ(result.layers.size(), 1u);
+  const auto items = tree.Children(result.layers[0].group);
+  ASSERT_EQ(items.size(), 2u);
+  struct Column {
+    const char* name;
+    char code;              // the type code written before the comma
+    const char* values[2];  // as the file holds them
+  } columns[] = {
+      {"name", '0', {"A", "B"}},
+      {"code", '0', {"01234", "17"}},  // a leading zero does not read back
+      {"flag", '0', {"T", "F"}},       // detected as booleans, shown as written
+      {"lon", '0', {"10.50", "11"}},   // a trailing zero does not read back
+      {"lat", '2', {"47", "48.25"}},   // every value reads back
+      {"ratio", '2', {"0.5", "-2.25"}},
+      {"quoted", '0', {"12", "13"}},  // quoted values stay text
+      {"n", '1', {"7", "-3"}},
+      {"gap", '1', {"5", ""}},  // an empty value is no number and no objection
+  };
+  for (std::size_t row = 0; row < 2; ++row) {
+    const FeatureData* data = tree.Feature(items[row]);
+    const auto parsed = ParseText(data->attributeText);
+    ASSERT_EQ(parsed.names.size(), std::size(columns));
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+      EXPECT_EQ(parsed.names[i], columns[i].name);
+      EXPECT_EQ(parsed.types[i][0], columns[i].code) << columns[i].name;
+      EXPECT_EQ(parsed.values[i], columns[i].values[row]) << columns[i].name;
+    }
+  }
+  EXPECT_DOUBLE_EQ(tree.Feature(items[0])->x, 10.5);  // the position is still the number
+  EXPECT_DOUBLE_EQ(tree.Feature(items[1])->y, 48.25);
+  const auto info = ParseLayerBaseInfo(tree.ClientData(result.layers[0].group, "LayerBaseInfo"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->fields[1].type, "String");
+  EXPECT_EQ(info->fields[1].code, 0);
+  EXPECT_EQ(info->fields[7].type, "Integer");
+}
+
+TEST(ReadsBackAsNumberTest, OnlyTheImportersOwnFormReadsBack) {
+  struct Case {
+    const char* text;
+    bool integer, real;
+  } cases[] = {
+      {"7", true, true},      {"-3", true, true},     {"0", true, true},
+      {"0.5", false, true},   {"1e+20", false, true}, {"01234", false, false},
+      {"+7", false, false},   {"-0", false, true},    {"1.50", false, false},
+      {"1e20", false, false}, {" 7", false, false},   {"7 ", false, false},
+      {"T", false, false},    {"", false, false},     {"inf", false, false},
+      {"nan", false, false},  {"0x10", false, false}, {"99999999999999999999", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadsBackAsNumber(c.text, kIntegerCode), c.integer) << c.text;
+    EXPECT_EQ(ReadsBackAsNumber(c.text, kRealCode), c.real) << c.text;
+    EXPECT_FALSE(ReadsBackAsNumber(c.text, kTextCode)) << c.text;
   }
 }
 
