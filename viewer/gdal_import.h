@@ -8,9 +8,11 @@
 //     attribute); when the tree already holds the first feature's ID (the dataset was loaded
 //     before) the key gets the first free suffix "#2", "#3", ...; a single ID that is still taken
 //     gets "~2", "~3", ... appended.
-//   - position: the point itself, or the centroid of any other geometry (its envelope's centre
-//     when no centroid can be computed), in the layer's own coordinates, X easting or longitude
-//     and Y northing or latitude; Z the point's height, else 0. No geometry: 0, 0, 0.
+//   - position: the point itself, or a point on any other geometry: its centroid when that lies
+//     on it, else a point on the surface of the largest part of the geometry made valid (its
+//     envelope's centre when neither can be computed); in the layer's own coordinates, X
+//     easting or longitude and Y northing or latitude; Z the point's height, else 0. No
+//     geometry: 0, 0, 0.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,
 //     2 real, 0 for everything else; a null or unset field is an empty value. A CSV table's
 //     values are written exactly as the file holds them, and a column detected as numeric

@@ -10,6 +10,7 @@
 #include <ogrsf_frmts.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,31 +249,64 @@ TEST_F(GdalImportTest, PointLayerGivesFeaturesPositionsAndPanelReadableTexts) {
   EXPECT_EQ(info->fields[0].width, 40);
 }
 
-TEST_F(GdalImportTest, LinesAndPolygonsArePlacedAtTheirCentroids) {
-  const LayerSpec shapes{"shapes",
-                         wkbUnknown,
-                         {{"kind", OFTString}},
-                         {{"POLYGON ((0 0, 4 0, 4 2, 0 2, 0 0))", {std::string("rectangle")}},
-                          {"POLYGON ((0 0, 3 0, 0 3, 0 0))", {std::string("triangle")}},
-                          {"POLYGON ((0 0, 4 0, 4 1, 1 1, 1 4, 0 4, 0 0))", {std::string("L")}},
-                          {"LINESTRING (10 20, 14 20)", {std::string("line")}},
-                          {"MULTIPOINT ((1 1), (3 5))", {std::string("points")}},
-                          {"POLYGON EMPTY", {std::string("empty")}}}};
+TEST_F(GdalImportTest, LinesAndPolygonsArePlacedOnThemselves) {
+  struct Case {
+    const char* wkt;
+    std::optional<std::pair<double, double>> centroid;  // when that is the position
+    const char* onto;  // what the position must lie on (the valid form of an invalid ring)
+  } cases[] = {
+      {"POLYGON ((0 0, 4 0, 4 2, 0 2, 0 0))", std::pair{2.0, 1.0}, nullptr},
+      {"POLYGON ((0 0, 3 0, 0 3, 0 0))", std::pair{1.0, 1.0}, nullptr},
+      // An L, whose centroid lies in the corner it does not cover, and a C.
+      {"POLYGON ((0 0, 4 0, 4 1, 1 1, 1 4, 0 4, 0 0))", std::nullopt, nullptr},
+      {"POLYGON ((0 0, 3 0, 3 3, 0 3, 0 2, 2 2, 2 1, 0 1, 0 0))", std::nullopt, nullptr},
+      {"LINESTRING (10 20, 14 20)", std::pair{12.0, 20.0}, nullptr},
+      {"LINESTRING (0 0, 4 0, 4 4)", std::nullopt, nullptr},
+      {"MULTIPOINT ((1 1), (3 5))", std::nullopt, nullptr},
+      // A ring across the antimeridian that crosses itself: its centroid lies at X = 623. The
+      // larger of its two triangles is the one at X = 170.
+      {"POLYGON ((170 0, -170 10, -170 0, 170 12, 170 0))", std::nullopt,
+       "POLYGON ((170 12, 170 0, -15.4545454545455 5.45454545454545, 170 12))"},
+      // A small island and a large one: the large one gets the point.
+      {"MULTIPOLYGON (((0 0, 2 0, 2 2, 0 2, 0 0)), ((10 0, 13 0, 13 3, 10 3, 10 0)))", std::nullopt,
+       "POLYGON ((10 0, 13 0, 13 3, 10 3, 10 0))"},
+  };
+  LayerSpec shapes{"shapes", wkbUnknown, {{"kind", OFTString}}, {}};
+  for (const Case& c : cases)
+    shapes.features.push_back({c.wkt, {std::string(c.wkt)}});
+  shapes.features.push_back({"POLYGON EMPTY", {std::string("empty")}});
   const fs::path path = dir / "shapes.geojson";
   WriteDataset("GeoJSON", path, {shapes});
   const ImportResult result = ImportDataset(tree, path.string());
   ASSERT_EQ(result.layers.size(), 1u);
   const auto objects = Objects(result.layers[0].group);
-  // The L of two rectangles: 4x1 centred (2, 0.5) and 1x3 centred (0.5, 2.5).
-  const double lx = (4 * 2.0 + 3 * 0.5) / 7, ly = (4 * 0.5 + 3 * 2.5) / 7;
-  const std::vector<std::pair<double, double>> centres = {{2, 1},   {1, 1}, {lx, ly},
-                                                          {12, 20}, {2, 3}, {0, 0}};
-  ASSERT_EQ(objects.size(), centres.size());
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    SCOPED_TRACE(objects[i]->objectId);
-    EXPECT_NEAR(objects[i]->x, centres[i].first, 1e-9);
-    EXPECT_NEAR(objects[i]->y, centres[i].second, 1e-9);
+  ASSERT_EQ(objects.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.wkt);
+    const FeatureData& at = *objects[i];
+    if (c.centroid) {
+      EXPECT_NEAR(at.x, c.centroid->first, 1e-9);
+      EXPECT_NEAR(at.y, c.centroid->second, 1e-9);
+    } else {
+      OGRGeometry* centroidOf = nullptr;
+      ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.wkt, nullptr, &centroidOf), OGRERR_NONE);
+      OGRPoint centroid;
+      centroidOf->Centroid(&centroid);
+      OGRGeometryFactory::destroyGeometry(centroidOf);
+      EXPECT_FALSE(std::abs(at.x - centroid.getX()) < 1e-9 &&
+                   std::abs(at.y - centroid.getY()) < 1e-9);
+    }
+    OGRGeometry* shape = nullptr;
+    ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.onto ? c.onto : c.wkt, nullptr, &shape),
+              OGRERR_NONE);
+    OGRPoint point(at.x, at.y);
+    // On the shape, allowing for the rounding of a computed vertex.
+    EXPECT_LT(shape->Distance(&point), 1e-9) << at.x << " " << at.y;
+    OGRGeometryFactory::destroyGeometry(shape);
   }
+  EXPECT_EQ(objects.back()->x, 0);
+  EXPECT_EQ(objects.back()->y, 0);
   EXPECT_EQ(objects[0]->objectId, "shapes:0");  // GeoJSON numbers features from 0
 }
 
