@@ -1,8 +1,14 @@
 #include "viewer/fault_injector.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vx::viewer {
+
+bool IsHostOperation(std::string_view operation) {
+  return std::find(std::begin(kHostOperations), std::end(kHostOperations), operation) !=
+         std::end(kHostOperations);
+}
 
 void FaultInjector::Arm(Rule rule) {
   rules_.push_back(std::move(rule));
@@ -11,6 +17,8 @@ void FaultInjector::Arm(Rule rule) {
 
 FaultInjector::Rule FaultInjector::MakeRule(std::string_view operation, When when,
                                             Failure failure) {
+  if (!IsHostOperation(operation))
+    throw std::invalid_argument("unknown host operation \"" + std::string(operation) + "\"");
   Rule rule;
   rule.operation = operation;
   rule.when = when;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,46 @@ namespace vx::viewer {
 // The source of the errors the reference host raises.
 inline constexpr std::string_view kViewerErrorSource = "Kestrane.Viewer";
 
+// Every operation of the host's interfaces, by the name faults and the call log use.
+inline constexpr std::string_view kHostOperations[] = {
+    "KX.Advise",
+    "KX.Unadvise",
+    "KXRender.SetRenderLock",
+    "KXRender.SetParam",
+    "KXWindow.SetMouseMode",
+    "KXWindow.SetCursorFile",
+    "KXWindow.GetMouseInfo",
+    "KXWindow.GetViewRect",
+    "KXWindow.PixelToWorld",
+    "KXCreator.CreatePolygon",
+    "KXCreator.ObjectIDToItemID",
+    "KXTree.GetNextItem",
+    "KXTree.IsGroup",
+    "KXTree.GetObject",
+    "KXTree.FindItem",
+    "KXTree.CreateGroup",
+    "KXTree.CreateSubGroup",
+    "KXTree.MoveItem",
+    "KXTree.DeleteItem",
+    "KXTree.SetVisibility",
+    "KXTree.GetClientData",
+    "KXTree.SetClientData",
+    "KXTree.GetLayer",
+    "KXTree.EditItems",
+    "KXTree.EnableTreeUpdates",
+    "KXObject.GetPosition",
+    "KXObject.GetObjectID",
+    "KXObject.GetAttributeText",
+    "KXPolygon.AddPoint",
+    "KXPolygon.SetPoint",
+    "KXItem.SetOption",
+    "KXItem.SetParam",
+    "KXShapeExporter.Export",
+};
+
+// Whether `operation` is one of kHostOperations.
+bool IsHostOperation(std::string_view operation);
+
 // The error an armed fault raises.
 struct Failure {
   int number = err::kInvalidProcedureCall;               // the error number
@@ -25,6 +66,8 @@ struct Failure {
   std::string source = std::string(kViewerErrorSource);  // the error's source
 };
 
+// Arming a fault for a name that is not in kHostOperations throws std::invalid_argument, so that
+// a misspelt operation cannot arm a fault that never strikes.
 class FaultInjector {
  public:
   // Every call of `operation` fails.

@@ -122,5 +122,38 @@ TEST_F(FaultTest, CallLogRecordsCallsInOrderWithArguments) {
   EXPECT_TRUE(host.Faults().CallLog().empty());
 }
 
+TEST_F(FaultTest, OnlyHostOperationsCanBeArmed) {
+  FaultInjector& faults = host.Faults();
+  for (const char* name : {"KXTree.GetObjet", "GetObject", "kxtree.getobject", ""}) {
+    EXPECT_THROW(faults.FailAlways(name), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailOnCall(name, 1), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailForItems(name, {2}), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailForObjects(name, {"o2"}), std::invalid_argument) << name;
+  }
+  EXPECT_FALSE(faults.Active());
+  // Every operation the host names in its call log can be armed.
+  faults.EnableCallLog(true);
+  host.SetRenderLock(1);
+  host.SetRenderLock(0);
+  host.FindItem("L");
+  const ItemId g = host.CreateGroup("g", 0);
+  host.SetVisibility(g, 0);
+  host.GetClientData(g, "k");
+  host.GetNextItem(layer, 11);
+  host.IsGroup(2);
+  host.EnableTreeUpdates(0);
+  host.EnableTreeUpdates(1);
+  auto object = QueryInterface<KXObject>(host.GetObject(2));
+  Variant x, y, z, a, b, c;
+  object->GetPosition(x, y, z, a, b, c);
+  object->GetAttributeText();
+  ASSERT_FALSE(faults.CallLog().empty());
+  for (const std::string& line : faults.CallLog()) {
+    const std::string name = line.substr(0, line.find(' '));
+    EXPECT_TRUE(IsHostOperation(name)) << name;
+    EXPECT_NO_THROW(faults.FailOnCall(name, 1)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace vx::viewer
