@@ -1,5 +1,6 @@
 #include "viewer/gdal_import.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -94,6 +95,33 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors) 
     }
   }
   return dataset;
+}
+
+// A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
+// layer with no fields, so the panel would show no rows, without saying why.
+std::vector<std::string> MissingDbfWarnings(GDALDataset& dataset,
+                                            const std::vector<OGRLayer*>& layers) {
+  std::vector<std::string> warnings;
+  const GDALDriver* driver = dataset.GetDriver();
+  if (!driver || std::string_view(driver->GetDescription()) != "ESRI Shapefile") return warnings;
+  const CPLStringList files(dataset.GetFileList());
+  for (OGRLayer* layer : layers) {
+    bool found = false;
+    std::string shp;
+    for (int i = 0; i < files.size(); ++i) {
+      const std::filesystem::path file(files[i]);
+      if (file.stem().string() != layer->GetName()) continue;
+      std::string extension = file.extension().string();
+      for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension == ".dbf") found = true;
+      if (extension == ".shp") shp = file.filename().string();
+    }
+    if (!found)
+      warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
+                         "' has no .dbf file: its features have no attribute fields");
+  }
+  return warnings;
 }
 
 // The list "a, b, c" of names, for messages.
@@ -476,6 +504,7 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
+  result.warnings = MissingDbfWarnings(*dataset, layers);
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);

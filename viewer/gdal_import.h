@@ -70,6 +70,7 @@ struct ImportedLayer {
 struct ImportResult {
   std::vector<ImportedLayer> layers;  // in the dataset's layer order
   std::int64_t features = 0;          // feature objects added over all layers
+  std::vector<std::string> warnings;  // what loaded but may not be what was meant, one line each
 };
 
 // Loads the dataset at `path` into `tree` (as new top-level groups). Throws DatasetError; on an

@@ -310,6 +310,21 @@ TEST_F(GdalImportTest, LinesAndPolygonsArePlacedOnThemselves) {
   EXPECT_EQ(objects[0]->objectId, "shapes:0");  // GeoJSON numbers features from 0
 }
 
+TEST_F(GdalImportTest, AShapefileWithoutItsDbfLoadsWithAWarning) {
+  const LayerSpec parcels{
+      "parcels", wkbPoint, {{"owner", OFTString, 12}}, {{"POINT (1 2)", {std::string("A")}}}};
+  const fs::path path = dir / "parcels.shp";
+  WriteDataset("ESRI Shapefile", path, {parcels});
+  EXPECT_TRUE(ImportDataset(tree, path.string()).warnings.empty());
+  ASSERT_TRUE(fs::remove(dir / "parcels.dbf"));
+  ObjectTree fresh;
+  const ImportResult result = ImportDataset(fresh, path.string());
+  EXPECT_EQ(result.features, 1);
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                 "'parcels.shp' has no .dbf file: its features have no attribute "
+                                 "fields"}));
+}
+
 TEST_F(GdalImportTest, ShapefileKeepsDeclaredWidthsAndCodes) {
   const LayerSpec parcels{
       "parcels",
