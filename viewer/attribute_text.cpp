@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "platform/text.h"
+
 namespace vx::viewer {
 
 namespace {
@@ -68,22 +70,10 @@ bool HasXmlPrefix(std::string_view name) {
   return (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l';
 }
 
-// The name folded for comparing without case: ASCII and Latin-1 capitals to small letters.
+// The name folded for comparing without case, as the panel folds a field reference and the
+// column headers it compares it with (Basic's LCase, all scripts).
 std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    char& c = folded[i];
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + ('a' - 'A'));
-    } else if (c == '\xC3' && i + 1 < folded.size()) {
-      // U+00C0..U+00DE (but not U+00D7, the multiplication sign) map 0x20 higher.
-      const auto next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97)
-        folded[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
-    }
-  }
-  return folded;
+  return LowerCase(name);
 }
 
 // Which bytes may be copied into element text as they are: printable ASCII but & < >, and

@@ -83,6 +83,10 @@ TEST(XmlNameTest, MakesNamesDistinctIgnoringCase) {
       {{"Name", "NAME", "name"}, {"Name", "NAME_2", "name_3"}},
       {{"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}, {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9_2"}},
       {{"", " ", "_"}, {"_", "__2", "__3"}},
+      // Beyond Latin-1 too, since the panel lower-cases every script: Greek, Cyrillic.
+      {{"\xCE\xA3", "\xCF\x83"}, {"\xCE\xA3", "\xCF\x83_2"}},
+      {{"\xD0\x98\xD0\xBC\xD1\x8F", "\xD0\xB8\xD0\xBC\xD1\x8F"},
+       {"\xD0\x98\xD0\xBC\xD1\x8F", "\xD0\xB8\xD0\xBC\xD1\x8F_2"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MakeXmlNames(c.source), c.expected);
