@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <iterator>
 #include <string>
 
 #include "bench/generated_layer.h"
@@ -24,6 +25,8 @@ const Query kQueries[] = {
      "([Y]<=-70 AND [Y]>=-80))",
      "f0 > 500000 AND instr(lower(f1), 'ri') > 0 AND (x >= -100 AND x <= 100) AND "
      "(y <= -70 AND y >= -80)"},
+    // Arithmetic beside the comparisons: no flat program holds the whole tree.
+    {"[F0] > 500000 AND [F2] + [F4] > 1000000", "f0 > 500000 AND f2 + f4 > 1000000"},
 };
 
 void BM_Query(benchmark::State& state) {
@@ -95,7 +98,7 @@ void BM_SqliteAnchor(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int n : {10000, 100000, 1000000})
-    for (int q = 0; q < 3; ++q)
+    for (int q = 0; q < static_cast<int>(std::size(kQueries)); ++q)
       b->Args({n, q});
   b->Unit(benchmark::kMillisecond);
 }

@@ -28,7 +28,7 @@ void Evaluate(benchmark::State& state, const char* text) {
     benchmark::DoNotOptimize(expression.Evaluate());
 }
 
-// The panel's fast path: the row's values bound to slots.
+// The row's values bound to slots.
 void EvaluateSlots(benchmark::State& state) {
   const auto expression = vx::script::Expression::Parse(R"(instr(city,"ar")>0  and pop > 1000)",
                                                         vx::script::ParseOptions{{"city", "pop"}});
@@ -37,16 +37,8 @@ void EvaluateSlots(benchmark::State& state) {
     benchmark::DoNotOptimize(expression.IsTrue(row));
 }
 
-// The panel's compiled form of a numeric test, a text test and an area clause, over rows like
-// the generated layer's (one name in five non-ASCII).
-constexpr const char* kAreaQuery =
-    R"(zzvxslot5zz > 500000 and instr(zzvxslot6zz,"ri")>0  and ((zzvxslot3zz>=-100 and )"
-    R"(zzvxslot3zz<=100) and (zzvxslot4zz<=45 and zzvxslot4zz>=-45)))";
-
-void EvaluateSlotsArea(benchmark::State& state) {
-  const auto expression = vx::script::Expression::Parse(
-      kAreaQuery,
-      vx::script::ParseOptions{{"zzvxslot5zz", "zzvxslot6zz", "zzvxslot3zz", "zzvxslot4zz"}});
+// Rows like the generated layer's (one name in five non-ASCII): population, name, x, y.
+std::vector<std::array<vx::Variant, 4>> GeneratedRows() {
   const char* names[] = {"paris", "rome", "z\xc3\xbcrich", "new york", "lagos"};
   std::vector<std::array<vx::Variant, 4>> rows(64);
   for (int i = 0; i < 64; ++i) {
@@ -58,6 +50,15 @@ void EvaluateSlotsArea(benchmark::State& state) {
     else
       rows[i][3] = vx::Variant(i * 0.7 - 20);
   }
+  return rows;
+}
+
+const vx::script::ParseOptions kRowSlots{{"pop", "name", "x", "y"}};
+
+// Evaluates `text` with the slots of kRowSlots bound to GeneratedRows(), row after row.
+void EvaluateRows(benchmark::State& state, const char* text) {
+  const auto expression = vx::script::Expression::Parse(text, kRowSlots);
+  const auto rows = GeneratedRows();
   std::size_t row = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(expression.IsTrue(rows[row]));
@@ -65,10 +66,17 @@ void EvaluateSlotsArea(benchmark::State& state) {
   }
 }
 
+// The panel's compiled form of a numeric test, a text test and an area clause.
+constexpr const char* kAreaQuery =
+    R"(pop > 500000 and instr(name,"ri")>0  and ((x>=-100 and x<=100) and (y<=45 and y>=-45)))";
+// The same with a call no flat program holds: a tree of comparisons mixed with other nodes.
+constexpr const char* kMixedQuery =
+    R"(pop > 500000 and len(name) > 4 and ((x>=-100 and x<=100) and (y<=45 and y>=-45)))";
+
 // A numeric comparison of one slot with a literal.
 void EvaluateSlotsNumber(benchmark::State& state) {
-  const auto expression = vx::script::Expression::Parse("zzvxslot5zz > 500000",
-                                                        vx::script::ParseOptions{{"zzvxslot5zz"}});
+  const auto expression =
+      vx::script::Expression::Parse("pop > 500000", vx::script::ParseOptions{{"pop"}});
   std::vector<vx::Variant> rows;
   for (int i = 0; i < 64; ++i)
     rows.push_back(vx::Variant(std::int32_t(i * 7919L * 131 % 1000000)));
@@ -84,7 +92,8 @@ BENCHMARK_CAPTURE(Eval, FiveClauses, kFiveClauses);
 BENCHMARK_CAPTURE(Evaluate, OneClause, kOneClause);
 BENCHMARK_CAPTURE(Evaluate, FiveClauses, kFiveClauses);
 BENCHMARK(EvaluateSlots);
-BENCHMARK(EvaluateSlotsArea);
+BENCHMARK_CAPTURE(EvaluateRows, Area, kAreaQuery);
+BENCHMARK_CAPTURE(EvaluateRows, Mixed, kMixedQuery);
 BENCHMARK(EvaluateSlotsNumber);
 
 }  // namespace

@@ -61,18 +61,24 @@ void VXSearch::ReloadLayer() {
 }
 
 void VXSearch::LoadCatalogue(std::string layerId) {
+  if (const ItemId first = EnterLayer(layerId)) AddFieldColumns(first);
+}
+
+ItemId VXSearch::EnterLayer(std::string_view layerId) {
   ItemId id = ToItemId(layerId);
-  if (id == 0) return;
+  if (id == 0) return 0;
   id = KXTreeRef->GetNextItem(id, kFirstChild);
-  if (id == 0) return;
-  if (KXTreeRef->IsGroup(id) != 0) {
-    // Annotated layer: the features sit in the layer's first child group.
-    HasAnnotations = true;
-    LayerID = std::to_string(id);
-    id = KXTreeRef->GetNextItem(id, kFirstChild);
-    EditAnnotations.SetEnabled(true);
-    if (id == 0) return;
-  }
+  if (id == 0 || KXTreeRef->IsGroup(id) == 0) return id;
+  // Annotated layer: the features sit in the layer's first child group, where the rows are
+  // loaded from.
+  HasAnnotations = true;
+  LayerID = std::to_string(id);
+  id = KXTreeRef->GetNextItem(id, kFirstChild);
+  EditAnnotations.SetEnabled(true);
+  return id;
+}
+
+void VXSearch::AddFieldColumns(ItemId first) {
   ListView1.AddColumn("ObjID", 0);
   ListView1.AddColumn("AnnotationID", 0);
   ListView1.AddColumn("X");
@@ -80,7 +86,7 @@ void VXSearch::LoadCatalogue(std::string layerId) {
   const int pivot = SearchAttribute.AddItem("# Pivot Location #");
   SearchAttribute.SetItemData(pivot, 3);
 
-  const std::shared_ptr<Object> object = KXTreeRef->GetObject(id);
+  const std::shared_ptr<Object> object = KXTreeRef->GetObject(first);
   if (!object) {
     ObjectReadable = 0;
     return;

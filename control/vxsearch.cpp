@@ -3,6 +3,7 @@
 #include "control/busy.h"
 #include "control/identity.h"
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -11,12 +12,18 @@ namespace vx {
 class VXSearch::EventSink : public KXEvents {
  public:
   explicit EventSink(VXSearch& panel) : panel_(panel) {}
-  void OnLButtonDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t&) override {}
-  void OnRButtonDown(std::int32_t, std::int32_t, std::int32_t, std::int32_t&) override {}
-  void OnFrame() override {}
+  void OnLButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y,
+                     std::int32_t& handled) override {
+    panel_.KX_OnLButtonDown(flags, x, y, handled);
+  }
+  void OnRButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y,
+                     std::int32_t& handled) override {
+    panel_.KX_OnRButtonDown(flags, x, y, handled);
+  }
+  void OnFrame() override { panel_.KX_OnFrame(); }
 
  private:
-  [[maybe_unused]] VXSearch& panel_;
+  VXSearch& panel_;
 };
 
 VXSearch::VXSearch(const ObjectRegistry& registry, UiServices& ui) : ui_(ui), registry_(registry) {
@@ -168,14 +175,8 @@ void VXSearch::UserControl_Resize() {
 }
 
 Variant VXSearch::Invoke(std::string_view member, DispatchKind kind, std::vector<Variant>& args) {
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-    return true;
-  };
   for (const auto& m : identity::kMembers) {
-    if (!same(member, m.name)) continue;
+    if (!EqualsIgnoringAsciiCase(member, m.name)) continue;
     if (m.kind == identity::MemberKind::PropertyPutOnly) {
       if (kind != DispatchKind::PropertyPut) Raise(err::kNoSuchMember);
       if (args.size() != 1) Raise(err::kWrongArgumentCount);

@@ -2,7 +2,7 @@
 // (public, so a front end binds them and a test drives them), the event handlers named
 // control_event, and the private operations named by verbs. The definition is split by
 // subsystem: control/ (shell, layout, dispatch), catalogue/ (field list and rows),
-// query/ (composer and evaluator).
+// query/ (composer, evaluator and area picker).
 #pragma once
 
 #include <cstdint>
@@ -91,6 +91,14 @@ class VXSearch {
   void ClearQuery_Click();
   void NewSearch_Click();
   void Query_KeyPress(int keyAscii);
+  void GetPoint1_Click();
+  void PivotAdd_Click();
+
+  // --- Host events (the viewer's mouse presses in its map view, and its frames) ---
+
+  void KX_OnLButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y, std::int32_t& handled);
+  void KX_OnRButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y, std::int32_t& handled);
+  void KX_OnFrame();
 
   // --- Operations shared across subsystems ---
 
@@ -266,14 +274,25 @@ class VXSearch {
   void SetUpControls();
   // Disconnects the event receiver from the host; a failure to do so is dropped.
   void Disconnect() noexcept;
-  // Builds the columns and the field list from the first feature of the layer `layerId`.
+  // Enters the layer `layerId` (see EnterLayer) and builds the columns and the field list from
+  // its first feature (see AddFieldColumns).
   void LoadCatalogue(std::string layerId);
+  // The first item of the layer `layerId`'s features; 0 when it has none. On an annotated layer
+  // (its first child is a group) this sets HasAnnotations, re-points LayerID at that group and
+  // enables the EditAnnotations menu entry.
+  ItemId EnterLayer(std::string_view layerId);
+  // Adds the fixed columns, the pivot entry, and a column and a field list entry per field of
+  // the feature item `first`'s attribute text.
+  void AddFieldColumns(ItemId first);
   // Adds one row per feature object below `group`, depth-first.
   void LoadRows(std::string_view group);
   // Loads the row of the non-group item `item`.
   void LoadRow(ItemId item);
   // Shows a trapped error as description immediately followed by source, OK only.
   void ShowError(const class RuntimeError& error);
+  // The picking cursor's path: the folder of the file holding the panel's code, then the
+  // cursor file's name.
+  static std::string CursorFilePath();
   // Appends `piece` to the text of Query.
   void AppendToQuery(std::string_view piece);
   // Runs the query over every row with `engine`; `working` holds the row's expression as far

@@ -24,8 +24,13 @@ const std::vector<std::optional<std::int32_t>> kCodes = {
 
 }  // namespace
 
+// Inputs are taken up to this size: enough for the text after a clause to reach the tail cut
+// in any script (four bytes a character), with room for the clause and the row's values. Run
+// with -max_len to give the fuzzer inputs that long.
+constexpr std::size_t kMaxInput = 4 * vx::kClauseTailUnits + 4096;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return 0;
+  if (size > kMaxInput) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> parts;
   for (std::size_t at; (at = input.find('\0')) != std::string_view::npos;) {

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)vx::EqualsTrue(v);
   } catch (const vx::RuntimeError&) {
   }
-  // Parsed once, the fast path must give exactly what the generic evaluator gives on the same
+  // Parsed once, the expression must give exactly what the generic evaluator gives on the same
   // tree: the same value, or the same error at the same position. The slot values come from
   // a hash of the input, so that every subtype meets every construct.
   try {
@@ -61,12 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (generic.second == -1 && isTrue != vx::EqualsTrue(generic.first)) __builtin_trap();
   } catch (const vx::RuntimeError&) {
   }
-  (void)vx::script::NumberLiteralValue(text);
+  vx::Variant number;
+  (void)vx::script::ReadNumberLiteral(text, false, number);
   const std::u16string u = vx::ToUtf16(text);
   if (vx::ToUtf8(u).size() < text.size()) __builtin_trap();  // U+FFFD is never shorter
   (void)vx::LowerCase(text);
   (void)vx::UpperCase(text);
   if (vx::Utf16Length(text) != u.size()) __builtin_trap();
+  const std::size_t half = u.size() / 2;
+  const std::size_t prefixUnits = vx::Utf16Length(text.substr(0, vx::Utf16PrefixBytes(text, half)));
+  if (prefixUnits > half || prefixUnits + 1 < half) __builtin_trap();
   (void)vx::CompareUtf16(text.substr(0, size / 2), text.substr(size / 2));
   return 0;
 }

@@ -31,7 +31,6 @@ class HeadlessUi : public UiServices {
   void ShowPanelWindow(int command) override;
   std::string ShowSaveDialog(const forms::CommonDialog& dialog) override;
   int PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) override;
-  std::string LibraryFolder() const override { return libraryFolder_; }
 
   // Answers for the next questions (Yes/No boxes); when empty a question gets its default
   // button (Yes). OK-only boxes always answer OK.
@@ -48,7 +47,6 @@ class HeadlessUi : public UiServices {
   std::vector<int> windowCommands;
   std::vector<std::string> dialogTitles;
   std::vector<Popup> popups;
-  std::string libraryFolder_ = ".";
 
  private:
   int pointer_ = kPointerDefault;

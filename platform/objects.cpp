@@ -1,12 +1,11 @@
 #include "platform/objects.h"
 
+#include "platform/text.h"
+
 namespace vx {
 
 std::string ObjectRegistry::Key(std::string_view progId) {
-  std::string k(progId);
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  return k;
+  return AsciiLowerCase(progId);
 }
 
 void ObjectRegistry::Register(std::string_view progId, Factory factory) {

@@ -11,49 +11,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at `i` and advances `i` past it; an ill-formed byte reads as U+FFFD
-// and advances by one, and sets `*illFormed` when given.
-char32_t Decode(std::string_view s, std::size_t& i, bool* illFormed = nullptr) {
-  const auto bad = [&] {
-    if (illFormed) *illFormed = true;
-    ++i;
-    return kReplacement;
-  };
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
-  int length;
-  char32_t cp;
-  char32_t minimum;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, cp = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, cp = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, cp = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return bad();
-  }
-  if (i + length > s.size()) {
-    return bad();
-  }
-  for (int k = 1; k < length; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) {
-      return bad();
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return bad();
-  }
-  i += length;
-  return cp;
-}
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -81,8 +38,8 @@ locale_t CaseLocale() {
 // The simple lower- or upper-case mapping of one UTF-16 unit, kept one unit to one unit.
 char16_t MapUnit(char16_t unit, bool lower) {
   if (unit < 0x80) {
-    if (lower) return (unit >= 'A' && unit <= 'Z') ? unit + 32 : unit;
-    return (unit >= 'a' && unit <= 'z') ? unit - 32 : unit;
+    const char c = static_cast<char>(unit);
+    return static_cast<char16_t>(lower ? AsciiLower(c) : AsciiUpper(c));
   }
   if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
   const locale_t locale = CaseLocale();
@@ -93,14 +50,19 @@ char16_t MapUnit(char16_t unit, bool lower) {
   return static_cast<char16_t>(mapped);
 }
 
+// Decodes the character at `i` and advances `i` past it.
+char32_t Decode(std::string_view s, std::size_t& i) {
+  const Utf8Char c = DecodeUtf8(s, i);
+  i += c.length;
+  return c.code;
+}
+
 std::string MapCase(std::string_view utf8, bool lower) {
-  const char first = lower ? 'A' : 'a', last = lower ? 'Z' : 'z';
-  const int delta = lower ? 32 : -32;
   std::string out;
   if (IsAscii(utf8)) {
     out.assign(utf8);
     for (char& c : out)
-      if (c >= first && c <= last) c = static_cast<char>(c + delta);
+      c = lower ? AsciiLower(c) : AsciiUpper(c);
     return out;
   }
   out.reserve(utf8.size());
@@ -118,6 +80,33 @@ char32_t FirstUnitKey(char32_t cp) {
 }
 
 }  // namespace
+
+Utf8Char DecodeUtf8(std::string_view s, std::size_t i) noexcept {
+  constexpr Utf8Char kIllFormed{kReplacement, 1, false};
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) return {b0, 1, true};
+  std::size_t length;
+  char32_t cp;
+  char32_t minimum;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2, cp = b0 & 0x1F, minimum = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3, cp = b0 & 0x0F, minimum = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4, cp = b0 & 0x07, minimum = 0x10000;
+  } else {
+    return kIllFormed;
+  }
+  if (i + length > s.size()) return kIllFormed;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) return kIllFormed;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kIllFormed;
+  return {cp, length, true};
+}
 
 bool IsAscii(std::string_view text) noexcept {
   return std::all_of(text.begin(), text.end(),
@@ -202,15 +191,47 @@ int CompareUtf16(std::string_view a, std::string_view b) {
 }
 
 bool IsWellFormedUtf8(std::string_view text) {
-  bool illFormed = false;
-  for (std::size_t i = 0; i < text.size() && !illFormed;) {
+  for (std::size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
     }
-    Decode(text, i, &illFormed);
+    const Utf8Char c = DecodeUtf8(text, i);
+    if (!c.wellFormed) return false;
+    i += c.length;
   }
-  return !illFormed;
+  return true;
+}
+
+std::size_t Utf16PrefixBytes(std::string_view utf8, std::size_t units) {
+  std::size_t i = 0;
+  while (i < utf8.size() && units > 0) {
+    const Utf8Char c = DecodeUtf8(utf8, i);
+    const std::size_t weight = c.code < 0x10000 ? 1 : 2;
+    if (weight > units) break;
+    units -= weight;
+    i += c.length;
+  }
+  return i;
+}
+
+std::string AsciiLowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = AsciiLower(c);
+  return out;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) noexcept {
+  return text.size() >= prefix.size() &&
+         EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace vx

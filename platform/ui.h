@@ -1,6 +1,6 @@
 // The user-interface services the panel uses besides its own controls: message boxes, the
-// application-wide mouse pointer, showing and minimizing the panel's window, the save dialog,
-// the context menu and the folder of the panel's library file.
+// application-wide mouse pointer, showing and minimizing the panel's window, the save dialog
+// and the context menu.
 #pragma once
 
 #include <string>
@@ -39,7 +39,7 @@ class UiServices {
   virtual void SetMousePointer(int shape) = 0;
   // The current mouse pointer.
   virtual int MousePointer() const = 0;
-  // Shows, minimizes or restores the panel's window.
+  // Acts on the panel's own window with a show command (kShowMinimized, kShowNormal).
   virtual void ShowPanelWindow(int command) = 0;
   // Shows a modal save dialog with the dialog's settings; returns the chosen path, empty when
   // cancelled.
@@ -47,8 +47,6 @@ class UiServices {
   // Pops up `entries` (the visible ones) as a context menu at (x, y) in panel twips. The
   // chosen entry's click, if any, is the caller's to run; returns its position in `entries` or -1.
   virtual int PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) = 0;
-  // The folder that holds the panel's library file, without a trailing separator.
-  virtual std::string LibraryFolder() const = 0;
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -243,28 +244,11 @@ namespace {
 
 // The numeric value of a variant for the integer and double conversions.
 double NumericValue(const Variant& v) {
-  switch (v.type()) {
-    case VarType::Empty:
-      return 0;
-    case VarType::Null:
-      Raise(err::kInvalidUseOfNull);
-    case VarType::Boolean:
-      return v.AsBoolean() ? -1 : 0;
-    case VarType::Integer:
-      return v.AsInteger();
-    case VarType::Long:
-      return v.AsLong();
-    case VarType::Single:
-      return v.AsSingle();
-    case VarType::Double:
-      return v.AsDouble();
-    case VarType::String: {
-      if (auto d = ParseNumber(v.AsString())) return *d;
-      Raise(err::kTypeMismatch);
-    }
-    default:
-      Raise(err::kTypeMismatch);
-  }
+  if (const auto d = PlainNumber(v)) return *d;
+  if (v.IsNull()) Raise(err::kInvalidUseOfNull);
+  if (v.IsString())
+    if (const auto d = ParseNumber(v.AsString())) return *d;
+  Raise(err::kTypeMismatch);
 }
 
 template <typename Int>
@@ -293,15 +277,8 @@ double ToDouble(const Variant& v) {
 
 bool ToBoolean(const Variant& v) {
   if (v.IsString()) {
-    const std::string& s = v.AsString();
-    auto eq = [&](std::string_view w) {
-      if (s.size() != w.size()) return false;
-      for (std::size_t i = 0; i < s.size(); ++i)
-        if ((s[i] | 0x20) != w[i]) return false;
-      return true;
-    };
-    if (eq("true")) return true;
-    if (eq("false")) return false;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return true;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return NumericValue(v) != 0;
 }
@@ -326,23 +303,6 @@ std::string ToText(const Variant& v) {
       return v.AsString();
     default:
       Raise(err::kTypeMismatch);
-  }
-}
-
-bool EqualsTrue(const Variant& v) {
-  switch (v.type()) {
-    case VarType::Boolean:
-      return v.AsBoolean();
-    case VarType::Integer:
-      return v.AsInteger() == -1;
-    case VarType::Long:
-      return v.AsLong() == -1;
-    case VarType::Single:
-      return v.AsSingle() == -1.0f;
-    case VarType::Double:
-      return v.AsDouble() == -1.0;
-    default:
-      return false;
   }
 }
 

@@ -56,10 +56,9 @@ class Variant {
 
   // The subtype held.
   VarType type() const noexcept {
-    static constexpr VarType kTypes[] = {VarType::Empty,  VarType::Null,   VarType::Boolean,
-                                         VarType::Integer, VarType::Long,  VarType::Single,
-                                         VarType::Double, VarType::String, VarType::Object,
-                                         VarType::Array};
+    static constexpr VarType kTypes[] = {
+        VarType::Empty,  VarType::Null,   VarType::Boolean, VarType::Integer, VarType::Long,
+        VarType::Single, VarType::Double, VarType::String,  VarType::Object,  VarType::Array};
     return kTypes[value_.index()];
   }
   bool IsEmpty() const noexcept { return value_.index() == 0; }
@@ -117,8 +116,35 @@ bool ToBoolean(const Variant& v);
 // CStr: to text ("True"/"False", numbers by FormatDouble, Empty as ""). Errors: 13, 94.
 std::string ToText(const Variant& v);
 
+// The value of the subtypes that hold a number as they are: Empty 0, Boolean -1 or 0, Integer,
+// Long, Single and Double; nullopt for the others. Written for any value type with Variant's
+// type() and As...() accessors, so that the script engine's working value shares it.
+template <typename V>
+std::optional<double> PlainNumber(const V& v) noexcept {
+  switch (v.type()) {
+    case VarType::Empty:
+      return 0.0;
+    case VarType::Boolean:
+      return v.AsBoolean() ? -1.0 : 0.0;
+    case VarType::Integer:
+      return v.AsInteger();
+    case VarType::Long:
+      return v.AsLong();
+    case VarType::Single:
+      return v.AsSingle();
+    case VarType::Double:
+      return v.AsDouble();
+    default:
+      return std::nullopt;
+  }
+}
+
 // Whether `v` compares equal to the Boolean True under variant comparison: True itself, or a
-// number equal to -1.
-bool EqualsTrue(const Variant& v);
+// number equal to -1. For any value type PlainNumber takes.
+template <typename V>
+bool EqualsTrue(const V& v) noexcept {
+  const std::optional<double> d = PlainNumber(v);
+  return d && *d == -1.0;
+}
 
 }  // namespace vx

@@ -3,24 +3,41 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/script/lexer.h"
 #include "platform/text.h"
+#include "query/quote_doubling.h"
 
 namespace vx {
 
 namespace {
 
+using script::Token;
+using script::TokenKind;
+
+// What every placeholder begins with: letters the query itself cannot hold once it is known
+// not to contain them, so that each placeholder is one name token of its own.
 constexpr std::string_view kPrefix = "zzvxslot";
 
+// The placeholder for the value of column `column`.
 std::string Marker(int column) {
   return std::string(kPrefix) + std::to_string(column) + "zz";
 }
 
-bool IsWordChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+// The column whose placeholder `text` is exactly; 0 when it is none.
+int MarkerColumn(std::string_view text) {
+  if (!text.starts_with(kPrefix) || !text.ends_with("zz")) return 0;
+  const std::string_view digits = text.substr(kPrefix.size(), text.size() - kPrefix.size() - 2);
+  if (digits.empty() || digits.size() > 6) return 0;
+  int column = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    column = column * 10 + (c - '0');
+  }
+  return Marker(column) == text ? column : 0;
 }
 
-// Characters that may stand right beside a bare number without joining its token.
+// Characters that may stand right beside a bare number without joining its token, whatever
+// number it is (a letter, digit, point or '&' could continue "12", "1e5" or "&hff").
 bool IsSeparator(char c) {
   switch (c) {
     case ' ':
@@ -43,26 +60,155 @@ bool IsSeparator(char c) {
   }
 }
 
-// Whether the text before `at` ends where an operand may begin, so that a minus sign put there
-// is a sign and not a subtraction.
-bool OperandMayStart(std::string_view text, std::size_t at) {
-  std::size_t i = at;
-  while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
-    --i;
-  if (i == 0) return true;
-  const char c = text[i - 1];
-  if (c == '(' || c == '=' || c == '<' || c == '>' || c == '+' || c == '-' || c == '*' ||
-      c == '/' || c == '\\' || c == '^' || c == ',' || c == '&')
-    return true;
-  if (!IsWordChar(c)) return false;
-  std::size_t start = i;
-  while (start > 0 && IsWordChar(text[start - 1]))
-    --start;
-  std::string word(text.substr(start, i - start));
-  for (char& ch : word)
-    ch = static_cast<char>(ch | 0x20);
-  return word == "and" || word == "or" || word == "not" || word == "xor" || word == "eqv" ||
-         word == "imp" || word == "mod" || word == "is";
+// Whether a minus written after a token of kind `previous` (nullopt at the start) is a sign
+// rather than a subtraction: it is where an operand may begin.
+bool SignMayFollow(std::optional<TokenKind> previous) {
+  if (!previous) return true;
+  switch (*previous) {
+    case TokenKind::LeftParen:
+    case TokenKind::Comma:
+    case TokenKind::Plus:
+    case TokenKind::Minus:
+    case TokenKind::Star:
+    case TokenKind::Slash:
+    case TokenKind::Backslash:
+    case TokenKind::Caret:
+    case TokenKind::Ampersand:
+    case TokenKind::Equal:
+    case TokenKind::NotEqual:
+    case TokenKind::Less:
+    case TokenKind::Greater:
+    case TokenKind::LessEqual:
+    case TokenKind::GreaterEqual:
+    case TokenKind::And:
+    case TokenKind::Or:
+    case TokenKind::Not:
+    case TokenKind::Xor:
+    case TokenKind::Eqv:
+    case TokenKind::Imp:
+    case TokenKind::Mod:
+    case TokenKind::Is:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The occurrences of `needle` in `text`.
+std::size_t CountOf(std::string_view text, std::string_view needle) {
+  std::size_t n = 0;
+  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+// The rewrite with placeholders, when it applies to every row alike.
+std::optional<QueryTemplate> TemplateOf(std::string_view lowerQuery, const QueryColumns& columns) {
+  QueryTemplate t;
+  try {
+    t = RewriteTemplate(lowerQuery, columns, kPrefix, Marker);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+  if (t.valueShaped) return std::nullopt;
+  // A reference left in the text could pair up with a value's characters in the exact rewrite.
+  if (t.text.find_first_of("[]") != std::string::npos) return std::nullopt;
+  return t;
+}
+
+// The template's text with every placeholder as a bare name, and the slots those names stand
+// for in the order of their first use.
+struct SlottedText {
+  std::string source;
+  std::vector<CompiledQuery::Slot> slots;
+};
+
+// Reads the template's text with the engine's lexer. A placeholder is a slot where it is a
+// token of its own: a string literal that is exactly the placeholder of a text column (a text
+// test's value, bound as text), or a name token with nothing beside it that would join a
+// number's text (bound as a number). Nullopt when any placeholder stands anywhere else (in a
+// comment, in another literal, joined with other characters), or the text does not lex.
+std::optional<SlottedText> FindSlots(std::string_view text, const QueryColumns& columns) {
+  SlottedText out;
+  out.source.reserve(text.size());
+  const auto addSlot = [&](int column, bool isText, bool negativeOk) {
+    for (CompiledQuery::Slot& s : out.slots)
+      if (s.column == column && s.text == isText) {
+        s.negativeOk = s.negativeOk && negativeOk;
+        return;
+      }
+    out.slots.push_back({column, isText, negativeOk});
+  };
+  std::size_t copied = 0;  // how much of `text` is in out.source
+  std::size_t found = 0;   // placeholders taken as slots
+  std::optional<TokenKind> previous;
+  try {
+    script::Lexer lexer(text);
+    for (Token t = lexer.Next(); t.kind != TokenKind::End; previous = t.kind, t = lexer.Next()) {
+      const int column = MarkerColumn(t.text);
+      if (column == 0) continue;
+      if (t.kind == TokenKind::String && !t.doubledQuotes && columns.TypeCode(column) == 0) {
+        // "placeholder" becomes the bare name: the literal's quotes go.
+        out.source.append(text, copied, t.position - copied).append(t.text);
+        copied = t.position + t.text.size() + 2;
+        addSlot(column, true, true);
+        ++found;
+      } else if (t.kind == TokenKind::Identifier) {
+        const std::size_t end = t.position + t.text.size();
+        const bool leftOk = t.position == 0 || IsSeparator(text[t.position - 1]);
+        const bool rightOk = end == text.size() || IsSeparator(text[end]);
+        if (!leftOk || !rightOk) return std::nullopt;
+        addSlot(column, false, SignMayFollow(previous));
+        ++found;
+      }
+    }
+  } catch (const RuntimeError&) {
+    return std::nullopt;  // no expression: every row takes the failure path anyway
+  }
+  if (found != CountOf(text, kPrefix)) return std::nullopt;
+  out.source.append(text, copied);
+  return out;
+}
+
+// How long a value may be without any text the clause tail cut was applied to reaching the cut
+// (a value counts twice: quotes in it are doubled).
+std::size_t ValueBudget(const QueryTemplate& t) {
+  if (t.maxRestUnits == 0 && t.maxRestMarkers == 0) return std::size_t(-1);
+  if (t.maxRestUnits >= kClauseTailUnits) return 0;
+  const std::size_t room = kClauseTailUnits - t.maxRestUnits;
+  return t.maxRestMarkers == 0 ? room : room / (2 * t.maxRestMarkers);
+}
+
+// Binds a text test's value as the rewrite writes it into the literal: lower case, with its
+// quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
+// here). False when the value would change the expression's shape: "[" is scanned again as a
+// reference, a line break ends the literal.
+bool BindText(std::string_view cell, Variant& out) {
+  bool ascii = true, quoted = false;
+  for (const char ch : cell) {
+    if (ch == '[' || ch == '\r' || ch == '\n') return false;
+    if (ch == '\'') quoted = true;
+    if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
+  }
+  if (!out.IsString()) out = Variant(std::string());
+  std::string& value = out.AsString();
+  if (ascii) {
+    value.assign(cell);
+    for (char& ch : value)
+      ch = AsciiLower(ch);
+  } else {
+    value = LowerCase(cell);
+  }
+  if (quoted) value = DoubleQuotes(value, "'");
+  return true;
+}
+
+// Binds a bare value as the number literal it is, with a sign in front of it where a sign
+// keeps the expression's shape. False for any other value: the exact rewrite takes the row.
+bool BindNumber(std::string_view cell, bool negativeOk, Variant& out) {
+  const bool negative = !cell.empty() && cell[0] == '-';
+  if (negative && !negativeOk) return false;
+  return script::ReadNumberLiteral(negative ? cell.substr(1) : cell, negative, out);
 }
 
 }  // namespace
@@ -77,110 +223,18 @@ CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> sl
 
 std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
                                                     const QueryColumns& columns) {
-  QueryTemplate t;
-  try {
-    t = RewriteTemplate(lowerQuery, columns, kPrefix, Marker);
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
-  if (t.valueShaped) return std::nullopt;
-  const std::string& text = t.text;
-  // A reference left in the text could pair up with a value's characters in the exact rewrite.
-  if (text.find('[') != std::string::npos || text.find(']') != std::string::npos)
-    return std::nullopt;
-
-  // Walk the text as the engine's lexer would see its strings and comments, turning each text
-  // test's literal "marker" into a bare slot name and checking that every bare marker stands
-  // as a token of its own.
-  std::string source;
-  source.reserve(text.size());
-  std::vector<Slot> slots;
-  auto slotFor = [&](int column, bool isText, bool negativeOk) {
-    for (Slot& s : slots)
-      if (s.column == column && s.text == isText) {
-        s.negativeOk = s.negativeOk && negativeOk;
-        return;
-      }
-    slots.push_back({column, isText, negativeOk});
-  };
-  auto markerAt = [&](std::size_t at, int& column) -> std::size_t {
-    if (text.compare(at, kPrefix.size(), kPrefix) != 0) return 0;
-    std::size_t i = at + kPrefix.size();
-    column = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-      column = column * 10 + (text[i++] - '0');
-    if (text.compare(i, 2, "zz") != 0) return 0;
-    return i + 2 - at;
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    int column = 0;
-    if (c == '"') {
-      // A literal: either exactly one marker (a text test's value) or text without markers.
-      const std::size_t len = markerAt(i + 1, column);
-      if (len > 0 && columns.TypeCode(column) == 0 && i + 1 + len < text.size() &&
-          text[i + 1 + len] == '"' && (i + 2 + len >= text.size() || text[i + 2 + len] != '"')) {
-        source.append(text, i + 1, len);
-        slotFor(column, true, true);
-        i += len + 2;
-        continue;
-      }
-      std::size_t j = i + 1;
-      for (;;) {
-        if (j >= text.size()) return std::nullopt;  // unterminated: leave it to the engine
-        if (text[j] == '"') {
-          if (j + 1 < text.size() && text[j + 1] == '"') {
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        ++j;
-      }
-      const std::string_view literal = std::string_view(text).substr(i, j + 1 - i);
-      if (literal.find(kPrefix) != std::string_view::npos) return std::nullopt;
-      source.append(literal);
-      i = j + 1;
-      continue;
-    }
-    if (c == '\'') {
-      if (std::string_view(text).substr(i).find(kPrefix) != std::string_view::npos)
-        return std::nullopt;  // a value inside a comment
-      source.append(text, i, std::string::npos);
-      break;
-    }
-    const std::size_t len = markerAt(i, column);
-    if (len > 0) {
-      const bool leftOk = i == 0 || IsSeparator(text[i - 1]);
-      const bool rightOk = i + len == text.size() || IsSeparator(text[i + len]);
-      if (!leftOk || !rightOk) return std::nullopt;
-      slotFor(column, false, OperandMayStart(text, i));
-      source.append(text, i, len);
-      i += len;
-      continue;
-    }
-    source.push_back(c);
-    ++i;
-  }
-
+  const std::optional<QueryTemplate> t = TemplateOf(lowerQuery, columns);
+  if (!t) return std::nullopt;
+  std::optional<SlottedText> slotted = FindSlots(t->text, columns);
+  if (!slotted) return std::nullopt;
   script::ParseOptions options;
-  for (const Slot& s : slots) {
-    std::string name = Marker(s.column);
-    // The same column bound as text in one place and as a number in another cannot happen: a
-    // column has one type code.
-    options.slotNames.push_back(std::move(name));
-  }
+  // One name per slot: only a text column's placeholder is a text slot, and it always stands
+  // right after a quote, where FindSlots takes no bare slot.
+  for (const Slot& s : slotted->slots)
+    options.slotNames.push_back(Marker(s.column));
   try {
-    script::Expression expression = script::Expression::Parse(source, options);
-    // How long a value may be without any text a cut was applied to reaching 9999 characters
-    // (a value counts twice: quotes in it are doubled).
-    std::size_t budget = 0;
-    if (t.maxRestUnits < 9999) {
-      const std::size_t room = 9999 - t.maxRestUnits;
-      budget = t.maxRestMarkers == 0 ? room : room / (2 * t.maxRestMarkers);
-    }
-    if (t.maxRestUnits == 0 && t.maxRestMarkers == 0) budget = std::size_t(-1);
-    return CompiledQuery(std::move(expression), std::move(slots), budget);
+    return CompiledQuery(script::Expression::Parse(slotted->source, options),
+                         std::move(slotted->slots), ValueBudget(*t));
   } catch (const RuntimeError&) {
     return std::nullopt;  // a syntax error: every row takes the failure path anyway
   }
@@ -188,43 +242,11 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
 
 std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> cells) const {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& s = slots_[i];
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view{};
     if (cell.size() > valueBudget_) return std::nullopt;
-    if (s.text) {
-      // One pass over the value: "[" would be scanned again as a reference, a line break ends
-      // a string literal early; quotes and non-ASCII text need more work below.
-      bool ascii = true, quoted = false;
-      for (char ch : cell) {
-        if (ch == '[' || ch == '\r' || ch == '\n') return std::nullopt;
-        if (ch == '\'') quoted = true;
-        if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
-      }
-      if (!bound_[i].IsString()) bound_[i] = Variant(std::string());
-      std::string& value = bound_[i].AsString();
-      if (ascii) {
-        value.assign(cell);
-        for (char& ch : value)
-          if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
-      } else {
-        value = LowerCase(cell);
-      }
-      if (quoted) {
-        // The literal the rewrite writes doubles every quote; "" reads back as one, '' stays two.
-        std::string doubled;
-        for (char ch : value) {
-          doubled.push_back(ch);
-          if (ch == '\'') doubled.push_back(ch);
-        }
-        value = std::move(doubled);
-      }
-    } else {
-      const bool negative = !cell.empty() && cell[0] == '-';
-      if (negative && !s.negativeOk) return std::nullopt;
-      // A number literal is ASCII; anything else goes the exact way, lower-casing included.
-      if (!script::ReadNumberLiteral(negative ? cell.substr(1) : cell, negative, bound_[i]))
-        return std::nullopt;
-    }
+    const bool bound = slots_[i].text ? BindText(cell, bound_[i])
+                                      : BindNumber(cell, slots_[i].negativeOk, bound_[i]);
+    if (!bound) return std::nullopt;
   }
   try {
     return expression_.IsTrue(bound_);

@@ -2,9 +2,8 @@
 // row by binding the row's values. Used only where it gives exactly what the row-by-row
 // rewrite and evaluation give; a row whose values could change the expression's shape (a
 // numeric value that is not a plain number, a text value with "[" or a line break, values long
-// enough to reach
-// the 9999 cut) is left to the exact rewrite, and so is every row whose evaluation raises an
-// error, so that the failure path shows the row's own rewritten text.
+// enough to reach the clause tail cut) is left to the exact rewrite, and so is every row whose
+// evaluation raises an error, so that the failure path shows the row's own rewritten text.
 #pragma once
 
 #include <cstdint>
@@ -32,13 +31,14 @@ class CompiledQuery {
   // when the row must take the exact rewrite.
   std::optional<bool> Evaluate(std::span<const std::string_view> cells) const;
 
- private:
-  // One placeholder: the column whose value it stands for.
+  // One value of the row, bound to a name of the parsed expression.
   struct Slot {
     int column;       // 1-based column
     bool text;        // inside a text test's literal (else a bare number)
     bool negativeOk;  // a sign in front of the number keeps the expression's shape
   };
+
+ private:
   CompiledQuery(script::Expression expression, std::vector<Slot> slots, std::size_t budget);
 
   script::Expression expression_;

@@ -4,12 +4,16 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "query/quote_doubling.h"
 
 namespace vx {
 
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
+
+// The values and search texts of text tests have both quote kinds doubled, as SafeString does.
+constexpr std::string_view kBothQuotes = "'\"";
 
 // A keyword of a text clause with the pieces its test is written with.
 struct TextTest {
@@ -37,14 +41,6 @@ void ReplaceAll(std::string& text, std::string_view token, std::string_view valu
   }
   out.append(text, from, npos);
   text = std::move(out);
-}
-
-// Both quote kinds doubled, as SafeString does.
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    out.push_back(c);
-    if (c == '\'' || c == '"') out.push_back(c);
-  }
 }
 
 // 1-based position of the first `keyword` in the first `headLength` bytes of `text`, searched
@@ -77,27 +73,14 @@ std::int32_t QueryColumns::TypeCode(int column) const {
   return *code;
 }
 
-std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units) {
-  std::size_t i = 0;
-  while (i < text.size() && units > 0) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (i + len > text.size()) len = text.size() - i;
-    const std::size_t weight = len == 4 ? 2 : 1;
-    if (weight > units) break;
-    units -= weight;
-    i += len;
-  }
-  return i;
-}
-
 namespace {
 
 // The rewrite, with the row's values and what it looked at supplied by `policy`:
 //   std::string Value(int column)    the value of column `column`, in lower case;
 //   void Name(std::string_view)      a reference's name as it was matched against the headers;
 //   void Head(std::string_view)      the text a text clause's keywords were searched in;
-//   void Rest(std::string_view)      the text after a text clause, before the 9999 cut.
+//   void Rest(std::string_view)      the text after a text clause, before it is cut;
+//   void Bare(int column)            a text field's value written without a keyword.
 template <typename Policy>
 void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
   std::size_t p = 0;     // 0-based index the next "[" is searched from
@@ -141,9 +124,9 @@ void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
         if (q2 < q1 + 1) Raise(err::kInvalidProcedureCall);  // no closing quote
         const std::string_view search = std::string_view(w).substr(q1, q2 - q1 - 1);
         replacement.append(test->opening);
-        AppendEscaped(replacement, value);
+        AppendDoublingQuotes(replacement, value, kBothQuotes);
         replacement.append("\",\"");
-        AppendEscaped(replacement, search);
+        AppendDoublingQuotes(replacement, search, kBothQuotes);
         replacement.append(test->closing);
       } else {
         policy.Bare(column);
@@ -151,7 +134,7 @@ void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
       }
       const std::string_view rest = q2 <= w.size() ? std::string_view(w).substr(q2) : "";
       policy.Rest(rest);
-      const std::size_t kept = Utf16PrefixBytes(rest, 9999);
+      const std::size_t kept = Utf16PrefixBytes(rest, kClauseTailUnits);
       if (q2 >= b) {
         // The clause is cut out in place: prefix, replacement, then the rest after the quote.
         w.resize(q2 + kept);
@@ -203,7 +186,7 @@ struct TemplateValues {
     for (std::size_t at = rest.find(prefix); at != npos; at = rest.find(prefix, at + 1))
       ++markers;
     const std::size_t units = Utf16Length(rest);
-    if (units > 9999) result.valueShaped = true;  // the cut itself would depend on the values
+    if (units > kClauseTailUnits) result.valueShaped = true;  // the cut would depend on the values
     result.maxRestUnits = std::max(result.maxRestUnits, units);
     result.maxRestMarkers = std::max(result.maxRestMarkers, markers);
   }

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/script/parser.h"
+
 namespace vx {
 
 // What the rewrite needs to know of the result table, gathered once per run.
@@ -35,10 +37,14 @@ class QueryColumns {
   std::vector<std::optional<std::int32_t>> typeCodes_;
 };
 
+// The most characters (UTF-16 units) of the text after a text clause's closing quote that the
+// rewrite keeps; the rest is cut off.
+inline constexpr std::size_t kClauseTailUnits = 9999;
+
 // The longest working text a rewrite may build before it is refused with error 14: values that
 // contain their own reference, or a text reference without its quotes, could otherwise make the
 // text grow without end. It is the longest text the script engine accepts.
-inline constexpr std::size_t kMaxWorkingText = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxWorkingText = script::kMaxTextBytes;
 // The most text one row's rewrite may go through, summed over its steps, before it is refused
 // with error 14: a value holding its own reference grows the text a little on every step, and
 // would otherwise take quadratic time to reach the limit above.
@@ -54,7 +60,7 @@ void RewriteRow(std::string& working, const QueryColumns& columns,
 struct QueryTemplate {
   std::string text;                // the rewritten query
   bool valueShaped = false;        // the rewrite's course could depend on the values
-  std::size_t maxRestUnits = 0;    // longest text a 9999-character cut was applied to
+  std::size_t maxRestUnits = 0;    // longest text the clause tail cut was applied to
   std::size_t maxRestMarkers = 0;  // most placeholders such a text held
 };
 
@@ -65,9 +71,5 @@ struct QueryTemplate {
 QueryTemplate RewriteTemplate(std::string_view lowerQuery, const QueryColumns& columns,
                               std::string_view prefix,
                               const std::function<std::string(int)>& marker);
-
-// The byte length of the first `units` UTF-16 units of UTF-8 `text` (a character that would be
-// cut in half is left out).
-std::size_t Utf16PrefixBytes(std::string_view text, std::size_t units);
 
 }  // namespace vx

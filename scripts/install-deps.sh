@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project builds with, when any is missing.
+# Installs the Debian 12 packages a group of the project's commands needs, when any is missing.
 # Quiet when everything is present; uses sudo when not run as root.
+#
+#   install-deps.sh [GROUP...]    (default: build)
+#     build   configure, build, run the programs, the tests and the benchmarks
+#     checks  the format check (clang-format)
+#     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ pkg-config
-  libgdal-dev gdal-bin libpugixml-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-)
+packages=()
+for group in "${@:-build}"; do
+  case "$group" in
+    build)
+      packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev) ;;
+    checks) packages+=(clang-format) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, checks, fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,40 +13,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// One decoded UTF-8 sequence: its code point (-1 when ill-formed) and its length in bytes
-// (1 for an ill-formed byte, so that decoding resumes at the next byte).
-struct CodePoint {
-  std::int32_t value;
-  std::size_t length;
-};
-
-// Decodes the sequence that starts at `text[i]`.
-CodePoint Decode(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t length = 0;
-  std::int32_t value = 0;
-  std::int32_t minimum = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, value = b0 & 0x1F, minimum = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, value = b0 & 0x0F, minimum = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, value = b0 & 0x07, minimum = 0x10000;
-  } else {
-    return {-1, 1};
-  }
-  if (i + length > text.size()) return {-1, 1};
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return {-1, 1};
-    value = (value << 6) | (b & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {-1, 1};
-  return {value, length};
-}
-
 // Whether `c` may start an XML name (XML 1.0 fifth edition; ':' left out on purpose, since a
 // colon makes a namespace prefix).
 bool IsNameStart(std::int32_t c) {
@@ -66,8 +32,7 @@ bool IsNameChar(std::int32_t c) {
 
 // Whether the name starts with "xml" in any case (such names are reserved).
 bool HasXmlPrefix(std::string_view name) {
-  if (name.size() < 3) return false;
-  return (name[0] | 0x20) == 'x' && (name[1] | 0x20) == 'm' && (name[2] | 0x20) == 'l';
+  return StartsWithIgnoringAsciiCase(name, "xml");
 }
 
 // The name folded for comparing without case, as the panel folds a field reference and the
@@ -117,10 +82,10 @@ void AppendEscaped(std::string& out, std::string_view value, bool attribute) {
         break;
       default:
         if (b >= 0x80) {
-          const CodePoint cp = Decode(value, i);
-          if (cp.value < 0) {
+          const Utf8Char cp = DecodeUtf8(value, i);
+          if (!cp.wellFormed) {
             out += kReplacement;
-          } else if (cp.value != 0xFFFE && cp.value != 0xFFFF) {
+          } else if (cp.code != 0xFFFE && cp.code != 0xFFFF) {
             out.append(value.data() + i, cp.length);
           }
           i += cp.length;
@@ -139,9 +104,10 @@ std::string MakeXmlName(std::string_view name) {
   out.reserve(name.size() + 1);
   bool first = true;
   for (std::size_t i = 0; i < name.size();) {
-    const CodePoint cp = Decode(name, i);
-    if (first && cp.value >= 0 && !IsNameStart(cp.value) && IsNameChar(cp.value)) out += '_';
-    if (cp.value >= 0 && IsNameChar(cp.value)) {
+    const Utf8Char cp = DecodeUtf8(name, i);
+    const auto code = static_cast<std::int32_t>(cp.code);
+    if (first && cp.wellFormed && !IsNameStart(code) && IsNameChar(code)) out += '_';
+    if (cp.wellFormed && IsNameChar(code)) {
       out.append(name.substr(i, cp.length));
     } else {
       out += '_';

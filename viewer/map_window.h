@@ -38,6 +38,13 @@ class MapWindow {
   const Camera& GetCamera() const { return camera_; }
   // Replaces the camera; a scale that is not positive is ignored (the old one stays).
   void SetCamera(const Camera& camera);
+  // Resizes the view to `width` x `height` pixels (each at least 1), keeping the centre and the
+  // scale.
+  void SetViewSize(std::int32_t width, std::int32_t height);
+  // Multiplies the scale by `factor` (> 0) so that the map point under pixel (x, y) stays
+  // where it is: below 1 zooms in, above 1 out. Nothing changes when the new scale would not
+  // be a positive normal double or the new centre would not be finite.
+  void ZoomAt(double x, double y, double factor);
   // The map point under the centre of pixel (x, y); the centre of the view maps to the
   // camera centre.
   MapPoint PixelToMap(double x, double y) const;

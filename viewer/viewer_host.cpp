@@ -1,6 +1,7 @@
 #include "viewer/viewer_host.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "viewer/host_objects.h"
 
@@ -78,8 +79,15 @@ bool ViewerHost::RenderFrame() {
   if (renderLocks_ > 0) return false;
   ++framesDrawn_;
   if (drawer_) drawer_();
-  for (const auto& sink : LiveSinks())
-    sink->OnFrame();
+  std::exception_ptr failure;
+  for (const auto& sink : LiveSinks()) {
+    try {
+      sink->OnFrame();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
   return true;
 }
 
@@ -87,13 +95,47 @@ bool ViewerHost::RenderFrame() {
 
 std::int32_t ViewerHost::FireButton(bool left, std::int32_t flags, std::int32_t x, std::int32_t y) {
   std::int32_t handled = 0;
+  std::exception_ptr failure;
   for (const auto& sink : LiveSinks()) {
-    if (left)
-      sink->OnLButtonDown(flags, x, y, handled);
-    else
-      sink->OnRButtonDown(flags, x, y, handled);
+    try {
+      if (left)
+        sink->OnLButtonDown(flags, x, y, handled);
+      else
+        sink->OnRButtonDown(flags, x, y, handled);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
   }
+  if (failure) std::rethrow_exception(failure);
   return handled;
+}
+
+void ViewerHost::Press(bool left, std::int32_t x, std::int32_t y) {
+  SetMousePosition(x, y);
+  // The mode at the press decides: a sink that ends its pick on this press turns the mode back
+  // to 0, and that press is still not the viewer's.
+  const bool viewersOwn = mouseMode_ == 0;
+  std::int32_t handled = 0;
+  std::exception_ptr failure;
+  try {
+    handled = FireButton(left, left ? kLeftButtonFlag : kRightButtonFlag, x, y);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (viewersOwn && handled == 0) window_.ZoomAt(x, y, left ? 1 / kClickZoom : kClickZoom);
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ViewerHost::LeftButtonDown(std::int32_t x, std::int32_t y) {
+  Press(true, x, y);
+}
+
+void ViewerHost::RightButtonDown(std::int32_t x, std::int32_t y) {
+  Press(false, x, y);
+}
+
+void ViewerHost::FitToData() {
+  if (const std::optional<Extent> extent = MapExtent()) window_.Fit(*extent);
 }
 
 std::int32_t ViewerHost::FireLButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y) {
@@ -114,6 +156,7 @@ void ViewerHost::SetMouseMode(std::int32_t mode) {
 void ViewerHost::SetCursorFile(std::string_view path) {
   core_->Enter("KXWindow.SetCursorFile", 0, {}, path);
   cursorFile_.assign(path);
+  cursorImage_ = ReadCursorFile(cursorFile_);
 }
 
 void ViewerHost::SetMousePosition(std::int32_t x, std::int32_t y) {

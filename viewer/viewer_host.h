@@ -18,6 +18,7 @@
 #include "host/kx_tree.h"
 #include "host/kx_window.h"
 #include "platform/objects.h"
+#include "viewer/cursor_file.h"
 #include "viewer/fault_injector.h"
 #include "viewer/host_core.h"
 #include "viewer/map_window.h"
@@ -29,6 +30,11 @@ class FeatureObject;
 
 // The hit kind PixelToWorld reports for a pixel on the map.
 inline constexpr std::int32_t kHitMap = 1;
+// The flags a press raises its event with: which button is down.
+inline constexpr std::int32_t kLeftButtonFlag = 1;
+inline constexpr std::int32_t kRightButtonFlag = 2;
+// How much one press zooms the view in mouse mode 0 (left in, right out).
+inline constexpr double kClickZoom = 2;
 
 // Every failing operation raises vx::RuntimeError with source kViewerErrorSource: error 5 for
 // an unknown or deleted item, an unknown relation, a move into the item's own subtree or a
@@ -55,14 +61,16 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   // ---- KXWindow
   // Records the mouse mode (see MouseMode).
   void SetMouseMode(std::int32_t mode) override;
-  // Records the cursor file (see CursorFile); the file is not read.
+  // Records the path (see CursorFile) and reads the cursor in it (see ShownCursor). A missing or
+  // unreadable file leaves the default cursor and is no error.
   void SetCursorFile(std::string_view path) override;
   // Outs: Long 0, then the cursor position set by SetMousePosition, as Longs.
   void GetMouseInfo(Variant& buttons, Variant& x, Variant& y) override;
   // Outs: Long 0, 0 and the camera's view width and height.
   void GetViewRect(Variant& left, Variant& top, Variant& width, Variant& height) override;
   // Outs: kHitNothing when the map point lies outside MapExtent() (or there is no extent),
-  // kHitMap otherwise; map X; height 0; map Y; 0.
+  // kHitMap otherwise; map X; the ground's altitude there (0: the map is flat); map Y; 0.
+  // Off the map the three coordinates are 0.
   void PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Variant& mapX, Variant& height,
                     Variant& mapY, Variant& extra) override;
 
@@ -109,9 +117,22 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
 
   // ---- driving the host (tests and the GUI)
   // Draws a frame unless rendering is locked: calls the frame drawer, then raises OnFrame on
-  // every live sink. Returns whether the frame was drawn.
+  // every live sink. Returns whether the frame was drawn. Every sink gets the event even when
+  // one fails; the first failure is then raised to the caller.
   bool RenderFrame();
-  // Raises OnLButtonDown on every live sink; returns the handled flag they leave.
+  // A press of the left button at window pixel (x, y), as the user makes it: the cursor moves
+  // there, OnLButtonDown is raised on every live sink, and then, when the mouse mode was 0 at
+  // the press and no sink set the handled flag, the viewer's own handling zooms in by
+  // kClickZoom around the pixel. In mouse mode 1 presses belong to the sinks alone. A sink's
+  // failure is raised to the caller after the press has been handled.
+  void LeftButtonDown(std::int32_t x, std::int32_t y);
+  // A press of the right button, as LeftButtonDown; the viewer's own handling zooms out.
+  void RightButtonDown(std::int32_t x, std::int32_t y);
+  // Fits the camera to MapExtent(), keeping the view size; nothing when there is no extent.
+  // Called once data is loaded.
+  void FitToData();
+  // Raises OnLButtonDown on every live sink; returns the handled flag they leave. Failures as
+  // in RenderFrame.
   std::int32_t FireLButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y);
   // Raises OnRButtonDown on every live sink; returns the handled flag they leave.
   std::int32_t FireRButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y);
@@ -144,6 +165,13 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   std::int32_t MouseMode() const { return mouseMode_; }
   // The last cursor file set (empty at start).
   const std::string& CursorFile() const { return cursorFile_; }
+  // The cursor read from the last cursor file; nullopt when it could not be read.
+  const std::optional<CursorImage>& CursorFileImage() const { return cursorImage_; }
+  // The cursor shown over the map: the cursor file's image in mouse mode 1, else nullptr for
+  // the viewer's default cursor.
+  const CursorImage* ShownCursor() const {
+    return mouseMode_ == 1 && cursorImage_ ? &*cursorImage_ : nullptr;
+  }
   // The current edit set (the last list handed to EditItems).
   const std::vector<ItemId>& EditSet() const { return editSet_; }
   // Current depth of suspended tree updates (EnableTreeUpdates 0 minus 1).
@@ -156,6 +184,8 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
  private:
   // Raises a mouse event on every live sink.
   std::int32_t FireButton(bool left, std::int32_t flags, std::int32_t x, std::int32_t y);
+  // A user's press: moves the cursor, raises the event, then the viewer's own handling.
+  void Press(bool left, std::int32_t x, std::int32_t y);
   // The live sinks, dropping the expired ones.
   std::vector<std::shared_ptr<KXEvents>> LiveSinks();
   // Adds a group under `parent` for CreateGroup / CreateSubGroup.
@@ -172,6 +202,7 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   mutable std::uint64_t objectExtentRevision_ = ~0ull;  // tree revision of objectExtent_
   std::vector<ItemId> editSet_;                         // last EditItems list
   std::string cursorFile_;                              // last SetCursorFile path
+  std::optional<CursorImage> cursorImage_;              // the cursor read from it
   std::uint64_t framesDrawn_ = 0;                       // frames drawn
   std::int32_t renderLocks_ = 0;                        // render lock depth
   std::int32_t treeSuspended_ = 0;                      // tree update suspension depth

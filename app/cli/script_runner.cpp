@@ -91,6 +91,7 @@ constexpr std::pair<std::string_view, Handler> kClicks[] = {
     {"Different", &VXSearch::Different_Click},
     {"Equal", &VXSearch::Equal_Click},
     {"FieldAdd", &VXSearch::FieldAdd_Click},
+    {"GetPoint1", &VXSearch::GetPoint1_Click},
     {"Greater", &VXSearch::Greater_Click},
     {"GreaterEqual", &VXSearch::GreaterEqual_Click},
     {"NewSearch", &VXSearch::NewSearch_Click},
@@ -99,6 +100,7 @@ constexpr std::pair<std::string_view, Handler> kClicks[] = {
     {"ORButton", &VXSearch::ORButton_Click},
     {"OpenPar", &VXSearch::OpenPar_Click},
     {"PerformButton", &VXSearch::PerformButton_Click},
+    {"PivotAdd", &VXSearch::PivotAdd_Click},
     {"SearchAttribute", &VXSearch::SearchAttribute_Click},
     {"Smaller", &VXSearch::Smaller_Click},
     {"SmallerEqual", &VXSearch::SmallerEqual_Click},
@@ -127,6 +129,13 @@ constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
     {"tree", [](Context& c) { WriteTree(c.out, c.session.Host().Tree()); }},
     {"state", [](Context& c) { WriteState(c.out, c.session); }},
 };
+
+// Two whole numbers "X Y" of type T.
+template <typename T>
+std::pair<T, T> Pair(const Context& c, std::string_view args) {
+  const T x = Number<T>(c, Word(args));
+  return {x, Number<T>(c, args)};
+}
 
 template <typename Value, std::size_t N>
 const Value* Lookup(const std::pair<std::string_view, Value> (&table)[N], std::string_view name) {
@@ -194,6 +203,36 @@ constexpr Command kCommands[] = {
        const auto w = Number<std::int32_t>(c, Word(args));
        const auto h = Number<std::int32_t>(c, args);
        c.panel.Resize(static_cast<float>(w), static_cast<float>(h));
+     }},
+    {"view", "view W H",
+     [](Context& c, std::string_view args) {
+       const auto [w, h] = Pair<std::int32_t>(c, args);
+       if (w < 1 || h < 1) Fail(c, "the map view needs a width and a height of at least 1");
+       // As a window opened at that size: the data fills it.
+       c.session.Host().Window().SetViewSize(w, h);
+       c.session.Host().FitToData();
+     }},
+    {"mouse", "mouse X Y",
+     [](Context& c, std::string_view args) {
+       const auto [x, y] = Pair<std::int32_t>(c, args);
+       c.session.Host().SetMousePosition(x, y);
+     }},
+    {"lbutton", "lbutton X Y",
+     [](Context& c, std::string_view args) {
+       const auto [x, y] = Pair<std::int32_t>(c, args);
+       c.session.Host().LeftButtonDown(x, y);
+     }},
+    {"rbutton", "rbutton X Y",
+     [](Context& c, std::string_view args) {
+       const auto [x, y] = Pair<std::int32_t>(c, args);
+       c.session.Host().RightButtonDown(x, y);
+     }},
+    {"frame", "frame [N]",
+     [](Context& c, std::string_view args) {
+       const std::int32_t n = args.empty() ? 1 : Number<std::int32_t>(c, args);
+       if (n < 1) Fail(c, "the number of frames must be at least 1");
+       for (std::int32_t i = 0; i < n; ++i)
+         c.session.Host().RenderFrame();
      }},
     {"answer", "answer yes|no",
      [](Context& c, std::string_view args) {

@@ -54,6 +54,7 @@ void Session::Load(const std::string& source, const LoadOptions& options) {
     } catch (const viewer::SceneError& e) {
       throw SourceError(e.what());
     }
+    host_->FitToData();
     return;
   }
   viewer::ImportOptions import;
@@ -76,6 +77,7 @@ try {
 if (options.showProgress) err_ << '\n';
 for (const std::string& warning : result.warnings)
   err_ << "vxsearch: warning: " << warning << '\n';
+host_->FitToData();
 }  // namespace vx::cli
 
 ItemId Session::FindLayer(const std::string& layer) const {

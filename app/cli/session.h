@@ -36,7 +36,7 @@ class Session {
   explicit Session(std::ostream& err, const std::function<void(viewer::ViewerHost&)>& prepare = {});
 
   // Loads a scene file (a .json file with a top-level "layers" key) or any dataset GDAL opens,
-  // printing the import's warnings. Throws SourceError.
+  // printing the import's warnings, then fits the map view to the data. Throws SourceError.
   void Load(const std::string& source, const LoadOptions& options);
   // The layer group for `layer`: a number is an item ID, anything else a group name; empty is
   // the first top-level group. Throws SourceError when there is none or the item is no group.

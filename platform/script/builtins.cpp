@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
 #include "platform/script/nodes.h"
 #include "platform/text.h"
 
@@ -20,7 +19,7 @@ namespace {
 // through a surrogate pair leaves half a pair, which reads back as U+FFFD.
 
 char LowerOf(char c) {
-  return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+  return AsciiLower(c);
 }
 char16_t LowerOf(char16_t c) {
   return LowerUnit(c);
@@ -61,14 +60,9 @@ void CheckLength(std::size_t units) {
   if (units > kMaxStringBytes) RaiseRuntime(err::kOutOfStringSpace);
 }
 
-// A whole-number argument; Null is 94.
-std::int32_t LongArg(const Value& v) {
-  return ToLong(v);
-}
-
 // The compare argument: 0 binary (false), 1 text (true); other values are 5.
 bool TextCompare(const Value& v) {
-  const std::int32_t mode = LongArg(v);
+  const std::int32_t mode = ToLong(v);
   if (mode != 0 && mode != 1) RaiseRuntime(err::kInvalidProcedureCall);
   return mode == 1;
 }
@@ -102,7 +96,7 @@ Value InStr(std::span<Value> a) {
   bool text = false;
   std::size_t first = 0;
   if (a.size() >= 3) {
-    start = LongArg(a[0]);
+    start = ToLong(a[0]);
     first = 1;
     if (a.size() == 4) text = TextCompare(a[3]);
   }
@@ -124,7 +118,7 @@ Value InStr(std::span<Value> a) {
 Value InStrRev(std::span<Value> a) {
   std::int64_t start = -1;
   bool text = false;
-  if (a.size() >= 3) start = LongArg(a[2]);
+  if (a.size() >= 3) start = ToLong(a[2]);
   if (a.size() == 4) text = TextCompare(a[3]);
   if (start == 0 || start < -1) RaiseRuntime(err::kInvalidProcedureCall);
   if (a[0].IsNull() || a[1].IsNull()) return Value::Null();
@@ -178,7 +172,7 @@ Value Len(std::span<Value> a) {
 }
 
 std::int64_t CountArg(const Value& v) {
-  const std::int32_t n = LongArg(v);
+  const std::int32_t n = ToLong(v);
   if (n < 0) RaiseRuntime(err::kInvalidProcedureCall);
   return n;
 }
@@ -203,7 +197,7 @@ Value Right(std::span<Value> a) {
 
 // Mid(string, start[, length])
 Value Mid(std::span<Value> a) {
-  const std::int64_t start = LongArg(a[1]);
+  const std::int64_t start = ToLong(a[1]);
   if (start < 1) RaiseRuntime(err::kInvalidProcedureCall);
   const std::int64_t length = a.size() == 3 ? CountArg(a[2]) : -1;
   if (a[0].IsNull()) return Value::Null();
@@ -254,8 +248,8 @@ Value RTrim(std::span<Value> a) {
 Value Replace(std::span<Value> a) {
   for (const Value& v : a)
     if (v.IsNull()) RaiseRuntime(err::kInvalidUseOfNull);
-  const std::int64_t start = a.size() >= 4 ? LongArg(a[3]) : 1;
-  const std::int64_t count = a.size() >= 5 ? LongArg(a[4]) : -1;
+  const std::int64_t start = a.size() >= 4 ? ToLong(a[3]) : 1;
+  const std::int64_t count = a.size() >= 5 ? ToLong(a[4]) : -1;
   const bool text = a.size() == 6 && TextCompare(a[5]);
   if (start < 1 || count < -1) RaiseRuntime(err::kInvalidProcedureCall);
   std::string s0, s1, s2;
@@ -305,7 +299,7 @@ Value StringOf(std::span<Value> a) {
   if (a[1].IsString()) {
     unit = FirstUnit(a[1]);
   } else {
-    const std::int32_t code = LongArg(a[1]);
+    const std::int32_t code = ToLong(a[1]);
     unit = FromCodePage(((code % 256) + 256) % 256);
   }
   CheckLength(std::size_t(n) * 3);
@@ -327,13 +321,13 @@ Value AscW(std::span<Value> a) {
 }
 
 Value Chr(std::span<Value> a) {
-  const std::int32_t code = LongArg(a[0]);
+  const std::int32_t code = ToLong(a[0]);
   if (code < 0 || code > 255) RaiseRuntime(err::kInvalidProcedureCall);
   return Value::Text(UnitText(FromCodePage(code)));
 }
 
 Value ChrW(std::span<Value> a) {
-  const std::int32_t code = LongArg(a[0]);
+  const std::int32_t code = ToLong(a[0]);
   if (code < -32768 || code > 65535) RaiseRuntime(err::kInvalidProcedureCall);
   return Value::Text(UnitText(char16_t(code & 0xFFFF)));
 }
@@ -416,16 +410,9 @@ Value Numeric(const Value& v, I integral, F floating) {
   }
 }
 
+// A whole-number result of the subtype `type` had, widened where it does not fit.
 Value Narrowest(std::int64_t r, VarType type) {
-  if (type == VarType::Integer && r >= -32768 && r <= 32767) return Value::Integer(std::int16_t(r));
-  if (r >= std::numeric_limits<std::int32_t>::min() &&
-      r <= std::numeric_limits<std::int32_t>::max())
-    return Value::Long(std::int32_t(r));
-  return Value::Double(double(r));
-}
-
-Value Same(std::int64_t r, VarType type) {
-  return Narrowest(r, type);
+  return NarrowestWhole(r, type == VarType::Integer);
 }
 
 Value Abs(std::span<Value> a) {
@@ -434,20 +421,20 @@ Value Abs(std::span<Value> a) {
       [](double d) { return std::fabs(d); });
 }
 Value Int(std::span<Value> a) {
-  return Numeric(a[0], Same, [](double d) { return std::floor(d); });
+  return Numeric(a[0], Narrowest, [](double d) { return std::floor(d); });
 }
 Value Fix(std::span<Value> a) {
-  return Numeric(a[0], Same, [](double d) { return std::trunc(d); });
+  return Numeric(a[0], Narrowest, [](double d) { return std::trunc(d); });
 }
 
 // Round(number[, digits]): half to even.
 Value Round(std::span<Value> a) {
   std::int32_t digits = 0;
   if (a.size() == 2) {
-    digits = LongArg(a[1]);
+    digits = ToLong(a[1]);
     if (digits < 0) RaiseRuntime(err::kInvalidProcedureCall);
   }
-  return Numeric(a[0], Same, [&](double d) {
+  return Numeric(a[0], Narrowest, [&](double d) {
     if (digits == 0) return RoundHalfEven(d);
     if (digits > 15) return d;
     const double scale = std::pow(10.0, digits);
@@ -567,7 +554,7 @@ static_assert([] {
 
 const Builtin* FindBuiltin(std::string_view name) {
   for (const auto& b : kBuiltins)
-    if (EqualsIgnoreCase(name, b.name)) return &b;
+    if (EqualsIgnoringAsciiCase(name, b.name)) return &b;
   return nullptr;
 }
 

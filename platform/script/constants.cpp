@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/script/lexer.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -52,9 +52,9 @@ constexpr std::array kConstants{
 }  // namespace
 
 const NamedConstant* FindConstant(std::string_view name) {
-  if (name.size() < 4 || (name[0] | 0x20) != 'v' || (name[1] | 0x20) != 'b') return nullptr;
+  if (!StartsWithIgnoringAsciiCase(name, "vb")) return nullptr;
   for (const auto& c : kConstants)
-    if (EqualsIgnoreCase(name, c.name)) return &c;
+    if (EqualsIgnoringAsciiCase(name, c.name)) return &c;
   return nullptr;
 }
 

@@ -6,8 +6,6 @@ namespace vx::script {
 
 std::string Description(int number) {
   switch (number) {
-    case code::kInvalidPropertyValue:
-      return "Invalid property value";
     case code::kObjectRequired:
       return "Object required";
     case code::kExpectedOpenParen:

@@ -17,7 +17,6 @@ inline constexpr std::string_view kCompileSource = "Microsoft VBScript compilati
 
 // Error numbers of the engine beyond the common ones in vx::err.
 namespace code {
-inline constexpr int kInvalidPropertyValue = 380;
 inline constexpr int kObjectRequired = 424;
 inline constexpr int kExpectedOpenParen = 1005;
 inline constexpr int kExpectedCloseParen = 1006;

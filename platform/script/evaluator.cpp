@@ -181,8 +181,4 @@ Value EvaluateTree(const Tree& tree, std::span<const Variant> slots) {
   return Evaluator(tree, slots).Eval(tree.root);
 }
 
-Value EvaluateNode(const Tree& tree, NodeId id, std::span<const Variant> slots) {
-  return Evaluator(tree, slots).Eval(id);
-}
-
 }  // namespace vx::script

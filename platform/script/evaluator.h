@@ -13,9 +13,6 @@ namespace vx::script {
 // Evaluates `tree`; slot i reads slots[i] as a literal of that value (9 when out of range).
 Value EvaluateTree(const Tree& tree, std::span<const Variant> slots);
 
-// Evaluates the subtree of node `id` as EvaluateTree evaluates it within the whole tree.
-Value EvaluateNode(const Tree& tree, NodeId id, std::span<const Variant> slots);
-
 // The value of node `id`, all of whose operands are constants, as a constant (its text added
 // to the pool); nullopt when evaluating it raises an error or its text is long.
 std::optional<Constant> FoldConstant(Tree& tree, NodeId id);

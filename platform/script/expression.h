@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/script/fast_path.h"
 #include "platform/script/nodes.h"
+#include "platform/script/truth_program.h"
 #include "platform/variant.h"
 
 namespace vx::script {
@@ -41,19 +41,22 @@ class Expression {
   bool IsTrue(std::span<const Variant> slots = {}) const;
 
  private:
-  explicit Expression(Tree tree) : tree_(std::move(tree)), fast_(tree_) {}
-  Tree tree_;      // the parsed text
-  FastPath fast_;  // the shapes of tree_'s nodes for evaluation without generic values
+  explicit Expression(Tree tree) : tree_(std::move(tree)), program_(TruthProgram::Build(tree_)) {}
+
+  // False, True or Null from the truth program where it decides; Other where the tree must be
+  // evaluated generically.
+  Truth RunProgram(std::span<const Variant> slots) const {
+    return program_ ? program_->Run(tree_, slots) : Truth::Other;
+  }
+
+  Tree tree_;                            // the parsed text
+  std::optional<TruthProgram> program_;  // the tree's flat form, when it has one
 };
 
-// The value of `text` when it is exactly one unsigned numeric literal as the lexer reads it
-// ("12" Integer, "2100000" Long, "12.5" and "1e5" Double, "007" Integer 7, "&hff" Integer 255);
-// nullopt otherwise ("-3", " 3", "", "1,000", "1e", "1e999").
-std::optional<Variant> NumberLiteralValue(std::string_view text);
-
-// As NumberLiteralValue, storing the value, negated when `negate` is set (as a sign written
-// before the literal gives it), into `out`; returns false, leaving `out` alone, for text that
-// is not one number literal.
+// Reads `text` when it is exactly one unsigned numeric literal as the lexer reads it ("12"
+// Integer, "2100000" Long, "12.5" and "1e5" Double, "007" Integer 7, "&hff" Integer 255) into
+// `out`, negated when `negate` is set (as a sign written before the literal gives it). Returns
+// false, leaving `out` alone, for any other text ("-3", " 3", "", "1,000", "1e", "1e999").
 bool ReadNumberLiteral(std::string_view text, bool negate, Variant& out);
 
 }  // namespace vx::script

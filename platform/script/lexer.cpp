@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/script/errors.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -101,16 +102,6 @@ class DecimalDigits {
 };
 
 }  // namespace
-
-bool EqualsIgnoreCase(std::string_view text, std::string_view lower) noexcept {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 std::optional<NumberScan> ScanNumber(std::string_view text, std::size_t pos) {
   if (pos >= text.size()) return std::nullopt;
@@ -251,7 +242,7 @@ Token Lexer::Next() {
     pos_ = i;
     const std::string_view name = text_.substr(begin, i - begin);
     for (const auto& [word, kind] : kKeywords)
-      if (EqualsIgnoreCase(name, word)) return Make(kind, begin, i);
+      if (EqualsIgnoringAsciiCase(name, word)) return Make(kind, begin, i);
     return Make(TokenKind::Identifier, begin, i);
   }
   if (c == '[') {

@@ -90,7 +90,4 @@ class Lexer {
   std::size_t pos_ = 0;
 };
 
-// Whether `text` equals `lower` (an ASCII lower-case word) ignoring ASCII case.
-bool EqualsIgnoreCase(std::string_view text, std::string_view lower) noexcept;
-
 }  // namespace vx::script

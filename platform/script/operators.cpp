@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
 #include "platform/text.h"
 
 namespace vx::script {
@@ -45,15 +44,6 @@ Rank Wider(Rank a, Rank b) {
   if ((a == Rank::Long && b == Rank::Single) || (a == Rank::Single && b == Rank::Long))
     return Rank::Double;  // a Single cannot hold every Long
   return a > b ? a : b;
-}
-
-// An exact integer result in the narrowest of Integer, Long, Double not below `rank`.
-Value FromInteger(std::int64_t r, Rank rank) {
-  if (rank == Rank::Integer && r >= -32768 && r <= 32767) return Value::Integer(std::int16_t(r));
-  if (r >= std::numeric_limits<std::int32_t>::min() &&
-      r <= std::numeric_limits<std::int32_t>::max())
-    return Value::Long(std::int32_t(r));
-  return Value::Double(double(r));
 }
 
 // A floating result: a Single when `rank` is Single and it fits, else a Double.
@@ -100,7 +90,7 @@ Value Arithmetic(BinaryOp op, const Value& a, const Value& b) {
         const std::int64_t v = op == BinaryOp::Add        ? l + r
                                : op == BinaryOp::Subtract ? l - r
                                                           : l * r;
-        return FromInteger(v, rank);
+        return NarrowestWhole(v, rank == Rank::Integer);
       }
       const double v = op == BinaryOp::Add        ? x.value + y.value
                        : op == BinaryOp::Subtract ? x.value - y.value
@@ -134,7 +124,7 @@ Value IntegerDivision(BinaryOp op, const Value& a, const Value& b) {
   const std::int64_t v = op == BinaryOp::IntDivide ? l / r : l % r;
   if (rank == Rank::Long && v > std::numeric_limits<std::int32_t>::max())
     RaiseRuntime(err::kOverflow);  // -2147483648 \ -1
-  return FromInteger(v, rank);
+  return NarrowestWhole(v, rank == Rank::Integer);
 }
 
 // An operand of the logical operators.
@@ -159,8 +149,8 @@ Bits ToBits(const Value& v) {
     case VarType::String:
       // Text reads as a Boolean when it says True or False, else as a number (a choice: the
       // documentation does not say).
-      if (EqualsIgnoreCase(v.AsString(), "true")) return {false, 0, -1};
-      if (EqualsIgnoreCase(v.AsString(), "false")) return {false, 0, 0};
+      if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return {false, 0, -1};
+      if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return {false, 0, 0};
       return {false, 2, ToLong(v)};
     case VarType::Object:
       RaiseObjectValue(v);
@@ -295,9 +285,9 @@ Value Negate(const Value& v) {
     case VarType::Boolean:
       return Value::Integer(v.AsBoolean() ? 1 : 0);
     case VarType::Integer:
-      return FromInteger(-std::int64_t(v.AsInteger()), Rank::Integer);
+      return NarrowestWhole(-std::int64_t(v.AsInteger()), true);
     case VarType::Long:
-      return FromInteger(-std::int64_t(v.AsLong()), Rank::Long);
+      return NarrowestWhole(-std::int64_t(v.AsLong()), false);
     case VarType::Single:
       return Value::Single(-v.AsSingle());
     case VarType::Double:

@@ -11,6 +11,7 @@
 #include "platform/script/errors.h"
 #include "platform/script/evaluator.h"
 #include "platform/script/lexer.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -67,17 +68,6 @@ constexpr auto kInfix = [] {
   row(TokenKind::Imp, kImp, BinaryOp::Imp);
   return t;
 }();
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x + 32);
-    if (y >= 'A' && y <= 'Z') y = char(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 class Parser {
  public:
@@ -255,7 +245,7 @@ class Parser {
     const Token t = token_;
     Advance();
     for (std::size_t i = 0; i < slotNames_.size(); ++i) {
-      if (SameName(t.text, slotNames_[i]))
+      if (EqualsIgnoringAsciiCase(t.text, slotNames_[i]))
         return Add(Node{SlotNode{std::uint32_t(i)}, std::uint32_t(t.position)}, 1);
     }
     if (const NamedConstant* k = FindConstant(t.text)) {

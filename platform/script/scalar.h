@@ -1,4 +1,4 @@
-// Operands of the fast path read without building the evaluator's values: plain numbers,
+// Operands of the truth program read without building the evaluator's values: plain numbers,
 // views of text, Null, or Other where only the generic evaluator knows what they give; and
 // the comparisons and three-valued And / Or / Not on them, exact to the generic operators.
 // The per-row functions are defined here so that they inline into the loops that run them.
@@ -17,7 +17,7 @@ namespace vx::script {
 // The outcome of a fast evaluation: a Boolean, Null, or some other value given separately.
 enum class Truth : std::uint8_t { False, True, Null, Other };
 
-// An operand as the fast path reads it.
+// An operand as the truth program reads it.
 struct Scalar {
   enum class Kind : std::uint8_t { Number, Text, Null, Other };
   Kind kind = Kind::Other;

@@ -60,7 +60,6 @@ class TruthProgram {
   Scalar ReadInstr(const Operand& o, std::string_view pool, std::span<const Variant> slots) const;
 
   std::vector<Step> steps_;                     // in the order they run
-  std::vector<Constant> constants_;             // the constant operands
   std::vector<std::array<Operand, 2>> instrs_;  // the arguments of each instr operand
   std::size_t slotCount_ = 0;                   // slots read: one more than the highest
 };

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/script/errors.h"
-#include "platform/script/lexer.h"
+#include "platform/text.h"
 
 namespace vx::script {
 
@@ -141,26 +141,25 @@ Variant Value::ToVariant() const {
   return Variant();
 }
 
+Value NarrowestWhole(std::int64_t r, bool mayBeInteger) {
+  if (mayBeInteger && r >= std::numeric_limits<std::int16_t>::min() &&
+      r <= std::numeric_limits<std::int16_t>::max())
+    return Value::Integer(static_cast<std::int16_t>(r));
+  if (r >= std::numeric_limits<std::int32_t>::min() &&
+      r <= std::numeric_limits<std::int32_t>::max())
+    return Value::Long(static_cast<std::int32_t>(r));
+  return Value::Double(static_cast<double>(r));
+}
+
 void RaiseObjectValue(const Value& v) {
   RaiseRuntime(v.AsObject() ? err::kNoSuchMember : err::kObjectNotSet);
 }
 
 double ToNumber(const Value& v) {
+  if (const auto d = PlainNumber(v)) return *d;
   switch (v.type()) {
-    case VarType::Empty:
-      return 0;
     case VarType::Null:
       RaiseRuntime(err::kInvalidUseOfNull);
-    case VarType::Boolean:
-      return v.AsBoolean() ? -1 : 0;
-    case VarType::Integer:
-      return v.AsInteger();
-    case VarType::Long:
-      return v.AsLong();
-    case VarType::Single:
-      return v.AsSingle();
-    case VarType::Double:
-      return v.AsDouble();
     case VarType::String: {
       const auto d = ParseNumber(v.AsString());
       if (!d) RaiseRuntime(err::kTypeMismatch);
@@ -169,7 +168,7 @@ double ToNumber(const Value& v) {
     }
     case VarType::Object:
       RaiseObjectValue(v);
-    case VarType::Array:
+    default:
       break;
   }
   RaiseRuntime(err::kTypeMismatch);
@@ -192,8 +191,8 @@ std::int16_t ToInteger(const Value& v) {
 bool ToBoolean(const Value& v) {
   if (v.type() == VarType::Boolean) return v.AsBoolean();
   if (v.IsString()) {
-    if (EqualsIgnoreCase(v.AsString(), "true")) return true;
-    if (EqualsIgnoreCase(v.AsString(), "false")) return false;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "true")) return true;
+    if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return ToNumber(v) != 0;
 }

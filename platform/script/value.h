@@ -77,6 +77,10 @@ class Value {
   const std::shared_ptr<vx::Object>* object_ = nullptr;
 };
 
+// An exact whole-number result in the narrowest of Integer (only when `mayBeInteger`), Long and
+// Double that holds it.
+Value NarrowestWhole(std::int64_t r, bool mayBeInteger);
+
 // Conversions, with VBScript's errors (13 type mismatch, 94 Null, 6 overflow).
 
 // The numeric value for arithmetic and the C* functions: Empty 0, Boolean -1/0, text parsed.

@@ -174,6 +174,64 @@ TEST_F(CliTest, ReportsBadUsageBadSourcesAndPanelErrors) {
   EXPECT_NE(err.str().find("error 94: Invalid use of Null"), std::string::npos);
 }
 
+TEST_F(CliTest, PicksAnAreaInTheMapView) {
+  // Sites spanning x 0..100 and y 0..50. In a 220 x 120 view the data fits at 0.5 map units per
+  // pixel around (50, 25): pixel (px, py) shows (50 + (px - 110) / 2, 25 - (py - 60) / 2).
+  const std::string scene = Write("sites.json", R"({"layers": [{"group": "Sites", "children": [
+      {"object": "a", "x": 0, "y": 0, "text": "<FieldsData><N t=\"0,8\">a</N></FieldsData>"},
+      {"object": "b", "x": 100, "y": 50, "text": "<FieldsData><N t=\"0,8\">b</N></FieldsData>"},
+      {"object": "c", "x": 40, "y": 30, "text": "<FieldsData><N t=\"0,8\">c</N></FieldsData>"},
+      {"object": "d", "x": 60, "y": 10, "text": "<FieldsData><N t=\"0,8\">d</N></FieldsData>"}
+    ]}]})");
+  const std::string script =
+      "view 220 120\n"
+      "select SearchAttribute 0\n"
+      "click GetPoint1\n"
+      "lbutton 30 20\n"
+      "mouse 150 100\n"
+      "frame 2\n"
+      "print tree\n"
+      "mouse 300 100\n"  // outside the view: the band stays
+      "frame\n"
+      "lbutton 150 100\n"
+      "print query\n"
+      "click NewSearch\n"
+      "print count\n"
+      "click GetPoint1\n"
+      "lbutton 110 60\n"
+      "rbutton 0 0\n"
+      "print X1Text\n"
+      "print state\n";
+  EXPECT_EQ(Run({"--script", "-", scene}, script), kExitOk) << err.str();
+  const std::string printed = out.str().substr(0, out.str().find("Selected\t"));
+  EXPECT_NE(printed.find("0\t6\tpolygon\tBBox\t1\t10,45 10,5 70,5 70,45\n"
+                         " (([X]>=10 AND [X]<=70) AND ([Y]<=45 AND [Y]>=5))\n"
+                         "2 Objects selected\n"
+                         "50\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("MouseMode\t0\n"), std::string::npos);
+  EXPECT_NE(printed.find("PickState\t0\nAreaMode\t1\n"), std::string::npos);
+  EXPECT_NE(out.str().find("1\tc\t"), std::string::npos);
+  EXPECT_NE(out.str().find("1\td\t"), std::string::npos);
+}
+
+TEST_F(CliTest, RejectsMalformedViewCommands) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"view 0 10", "at least 1 (usage: view W H)"},
+      {"view 10", "is not a whole number (usage: view W H)"},
+      {"mouse 1", "is not a whole number (usage: mouse X Y)"},
+      {"lbutton 1 y", "\"y\" is not a whole number (usage: lbutton X Y)"},
+      {"rbutton 99999999999 0", "is out of range"},
+      {"frame 0", "at least 1 (usage: frame [N])"},
+      {"frame two", "\"two\" is not a whole number"},
+  };
+  for (const auto& [line, message] : cases) {
+    EXPECT_EQ(Run({"--script", "-", Scene()}, line + "\n"), kExitUsage) << line;
+    EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
+  }
+}
+
 TEST_F(CliTest, EvaluatesExpressions) {
   EXPECT_EQ(Run({"--eval"}, "1+1\ninstr(\"paris\",\"ar\")>0\n1/0\n"), kExitOk);
   EXPECT_EQ(out.str(), "Integer\t2\nBoolean\tTrue\nerror\t11\tDivision by zero\n");

@@ -131,7 +131,7 @@ TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
       std::vector<std::string> row = {"o" + std::to_string(r), "",           pick(kNumbers),
                                       pick(kNumbers),          pick(kTexts), pick(kNumbers),
                                       pick(kNumbers),          pick(kTexts), pick(kNumbers)};
-      if (r % 2 == 0) {  // plain rows, which the fast path should take
+      if (r % 2 == 0) {  // plain rows, which the compiled form should take
         row[2] = std::to_string(static_cast<int>(rng() % 400) - 200);
         row[5] = std::to_string(rng() % 100000);
         row[6] = std::to_string((rng() % 1000) / 10.0);
@@ -150,7 +150,7 @@ TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
       ASSERT_EQ(*quick, *exact) << query << " row " << r;
     }
   }
-  // The comparison means something only if the fast path was taken often.
+  // The comparison means something only if the compiled form answered often.
   EXPECT_GT(compiled, 100);
   EXPECT_GT(fast, compared / 4);
 }

@@ -15,6 +15,7 @@
 #include "platform/objects.h"
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
+#include "tests/raised_error.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::testing {
@@ -37,17 +38,6 @@ inline std::string AttributeText(const std::vector<Field>& fields, std::string a
     text += ">" + f.value + "</" + f.name + ">";
   }
   return text + "</FieldsData>";
-}
-
-// The error number `f` raises; 0 when it raises none.
-template <typename F>
-int ErrorNumber(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 class PanelTest : public ::testing::Test {

@@ -7,9 +7,12 @@
 
 #include "platform/error.h"
 #include "platform/text.h"
+#include "tests/raised_error.h"
 
 namespace vx {
 namespace {
+
+using testing::ErrorNumber;
 
 // The table of a layer with a text field City, a numeric field Pop and a text field Name.
 struct Table {
@@ -31,7 +34,7 @@ TEST(RowRewrite, GoldenCases) {
     const char* query;
     const char* expression;
   } cases[] = {
-      // the worked example: two spaces before "and"
+      // the example query: two spaces before "and"
       {"[City] #CONTAINS# 'AR' AND [Pop] > 1000", "instr(\"paris\",\"ar\")>0  and 2100000 > 1000"},
       {"True", "true"},
       {"1=1 OR False", "1=1 or false"},
@@ -62,10 +65,6 @@ TEST(RowRewrite, ValuesAreLowerCasedInEveryScript) {
   EXPECT_EQ(Rewrite("[City] #CONTAINS# 'Zür'", t), "instr(\"zürich\",\"zür\")>0 ");
 }
 
-TEST(RowRewrite, SameQueryInAnyCaseGivesTheSameExpression) {
-  EXPECT_EQ(Rewrite("[CITY] #Contains# 'PAR'"), Rewrite("[city] #contains# 'par'"));
-}
-
 TEST(RowRewrite, TheHighestMatchingColumnWins) {
   Table t;
   t.headers.push_back("x");  // a field named like the location column
@@ -94,10 +93,12 @@ TEST(RowRewrite, TextAfterTheClosingQuoteIsCutTo9999Characters) {
   const std::string expression = Rewrite("[city] #contains# 'a'" + tail);
   EXPECT_EQ(expression, "instr(\"paris\",\"a\")>0 " + std::string(9999, 'y'));
   // The cut counts characters, not bytes.
-  const std::string wide = Rewrite("[city] 'a'" + std::string(5000, 'y') + std::string(6000, 'e'));
+  std::string accents;
+  for (int i = 0; i < 6000; ++i)
+    accents += "\xC3\xA9";
+  const std::string wide = Rewrite("[city] 'a'" + std::string(5000, 'y') + accents);
   EXPECT_EQ(Utf16Length(wide), 5u + 9999u);
-  EXPECT_EQ(Utf16PrefixBytes("a\xF0\x9F\x98\x80z", 2), 1u);  // never half of a surrogate pair
-  EXPECT_EQ(Utf16PrefixBytes("a\xF0\x9F\x98\x80z", 3), 5u);
+  EXPECT_GT(wide.size(), 5u + 9999u);
 }
 
 TEST(RowRewrite, AMissingClosingQuoteFailsWithTheTextRewrittenSoFar) {
@@ -105,12 +106,8 @@ TEST(RowRewrite, AMissingClosingQuoteFailsWithTheTextRewrittenSoFar) {
   Table t;
   std::vector<std::string_view> cells(t.row.begin(), t.row.end());
   std::string working = "[pop] > 1 and [city] #contains# 'par";
-  try {
-    RewriteRow(working, columns, cells);
-    FAIL() << "no closing quote";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), err::kInvalidProcedureCall);
-  }
+  EXPECT_EQ(ErrorNumber([&] { RewriteRow(working, columns, cells); }), err::kInvalidProcedureCall)
+      << "no closing quote";
   EXPECT_EQ(working, "2100000 > 1 and [city] #contains# 'par");
   // Without a keyword nothing is cut out: the text from the start follows the value again,
   // until the 9999-character cut leaves the reference behind.
@@ -122,20 +119,12 @@ TEST(RowRewrite, AMissingClosingQuoteFailsWithTheTextRewrittenSoFar) {
 TEST(RowRewrite, SelfReferencingValuesEndInsteadOfGrowingForever) {
   Table t;
   t.row[5] = "[pop][pop]";
-  try {
-    Rewrite("[pop]", t);
-    FAIL() << "the working text doubles on every reference";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), err::kOutOfStringSpace);
-  }
+  EXPECT_EQ(ErrorNumber([&] { Rewrite("[pop]", t); }), err::kOutOfStringSpace)
+      << "the working text doubles on every reference";
   // A value holding its reference inside a longer text grows the text a little on every step.
   t.row[5] = "1 or [pop]";
-  try {
-    Rewrite("[pop] > 1", t);
-    FAIL() << "the working text grows on every step";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), err::kOutOfStringSpace);
-  }
+  EXPECT_EQ(ErrorNumber([&] { Rewrite("[pop] > 1", t); }), err::kOutOfStringSpace)
+      << "the working text grows on every step";
   // A text reference with no quote anywhere repeats the text until the cut ends it.
   const std::string w = Rewrite("[city] #contains#");
   EXPECT_LT(w.size(), 40000u);

@@ -2,7 +2,6 @@
 #include <set>
 #include <string>
 
-#include "control/identity.h"
 #include "panel_fixture.h"
 
 namespace vx::testing {
@@ -119,14 +118,7 @@ TEST_F(ShellTest, AFailingHostCallDuringTheReloadReachesTheCaller) {
   const ItemId layer = Tree().AddGroup(0, "Cities");
   Feature(layer, "a", AttributeText({{"Name", "0,10", "Paris"}}));
   host->Faults().FailAlways("KXTree.GetNextItem", {91, "Broken tree", "Host"});
-  try {
-    Assign(layer);
-    FAIL();
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 91);
-    EXPECT_EQ(e.description(), "Broken tree");
-    EXPECT_EQ(e.source(), "Host");
-  }
+  EXPECT_EQ(RaisedError([&] { Assign(layer); }), (ErrorParts{91, "Broken tree", "Host"}));
   EXPECT_EQ(host->RenderLockDepth(), 0);
   EXPECT_TRUE(Panel().ListView1.Visible());
 }
@@ -193,8 +185,15 @@ TEST_F(ShellTest, LayerIDIsWriteOnlyThroughDispatch) {
   EXPECT_EQ(s[0], Variant("it''s \"\"x\"\""));
   EXPECT_EQ(ErrorNumber([&] { Panel().Invoke("Other", DispatchKind::Method, none); }),
             err::kNoSuchMember);
-  EXPECT_EQ(identity::kMembers[0].name, "LayerID");
-  EXPECT_EQ(identity::kMembers[1].name, "SafeString");
+  // Member names are matched ignoring case, as automation clients may spell them.
+  std::vector<Variant> upper{Variant("'")};
+  EXPECT_EQ(Panel().Invoke("SAFESTRING", DispatchKind::Method, upper), Variant("''"));
+  std::vector<Variant> again{Variant(std::to_string(layer))};
+  ui.pointerHistory.clear();
+  Panel().Invoke("layerid", DispatchKind::PropertyPut, again);
+  EXPECT_EQ(ui.pointerHistory, (std::vector<int>{kPointerHourglass, kPointerDefault}));
+  EXPECT_EQ(ErrorNumber([&] { Panel().Invoke("SafeStrings", DispatchKind::Method, upper); }),
+            err::kNoSuchMember);
 }
 
 TEST_F(ShellTest, ChildControlsCarryTheFormsSettings) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "tests/raised_error.h"
 
 namespace vx::forms {
 namespace {
@@ -81,19 +82,12 @@ TEST(ListView, IndexErrorsUseTheControlsNumbers) {
   ListView v("ListView1", {});
   AddColumns(v, 3);
   v.AddRow("a");
-  auto number = [](auto&& f) {
-    try {
-      f();
-    } catch (const RuntimeError& e) {
-      return e.number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(number([&] { v.RowText(2); }), err::kIndexOutOfBounds);
-  EXPECT_EQ(number([&] { v.RowText(0); }), err::kIndexOutOfBounds);
-  EXPECT_EQ(number([&] { v.SetSubItem(1, 3, "x"); }), err::kInvalidPropertyValue);
-  EXPECT_EQ(number([&] { v.SubItem(1, 0); }), err::kInvalidPropertyValue);
-  EXPECT_EQ(number([&] { v.RemoveColumn(4); }), err::kIndexOutOfBounds);
+  using testing::ErrorNumber;
+  EXPECT_EQ(ErrorNumber([&] { v.RowText(2); }), err::kIndexOutOfBounds);
+  EXPECT_EQ(ErrorNumber([&] { v.RowText(0); }), err::kIndexOutOfBounds);
+  EXPECT_EQ(ErrorNumber([&] { v.SetSubItem(1, 3, "x"); }), err::kInvalidPropertyValue);
+  EXPECT_EQ(ErrorNumber([&] { v.SubItem(1, 0); }), err::kInvalidPropertyValue);
+  EXPECT_EQ(ErrorNumber([&] { v.RemoveColumn(4); }), err::kIndexOutOfBounds);
 }
 
 TEST(ListView, BatchesAnnounceOnceAndUnbatchedChangesAtOnce) {

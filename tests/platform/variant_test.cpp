@@ -8,18 +8,12 @@
 #include <string>
 
 #include "platform/error.h"
+#include "tests/raised_error.h"
 
 namespace vx {
 namespace {
 
-int ErrorOf(auto&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::ErrorNumber;
 
 TEST(ParseNumber, AcceptsTheUsForms) {
   struct Case {
@@ -142,15 +136,15 @@ TEST(Conversions, IntegerConversionsRoundHalfToEven) {
 }
 
 TEST(Conversions, ErrorsCarryTheBasicNumbers) {
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant("")); }), err::kTypeMismatch);
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant(",")); }), err::kTypeMismatch);
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant("40000,")); }), err::kOverflow);
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant(32767.5)); }), err::kOverflow);
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant(-32768.5)); }), 0);
-  EXPECT_EQ(ErrorOf([] { ToInteger(Variant::Null()); }), err::kInvalidUseOfNull);
-  EXPECT_EQ(ErrorOf([] { ToLong(Variant(3e9)); }), err::kOverflow);
-  EXPECT_EQ(ErrorOf([] { ToText(Variant::Null()); }), err::kInvalidUseOfNull);
-  EXPECT_EQ(ErrorOf([] { ToDouble(Variant("x")); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant("")); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant(",")); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant("40000,")); }), err::kOverflow);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant(32767.5)); }), err::kOverflow);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant(-32768.5)); }), 0);
+  EXPECT_EQ(ErrorNumber([] { ToInteger(Variant::Null()); }), err::kInvalidUseOfNull);
+  EXPECT_EQ(ErrorNumber([] { ToLong(Variant(3e9)); }), err::kOverflow);
+  EXPECT_EQ(ErrorNumber([] { ToText(Variant::Null()); }), err::kInvalidUseOfNull);
+  EXPECT_EQ(ErrorNumber([] { ToDouble(Variant("x")); }), err::kTypeMismatch);
 }
 
 TEST(Conversions, TextAndTruth) {

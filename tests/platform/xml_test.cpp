@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "tests/raised_error.h"
 
 namespace vx {
 namespace {
@@ -71,12 +72,8 @@ TEST(XmlNode, TextNodesHaveNoTagName) {
   ASSERT_TRUE(doc.LoadXml("<FieldsData>loose<A t=\"0,1\">v</A></FieldsData>"));
   const auto children = doc.SelectSingleNode("//FieldsData").ChildNodes();
   ASSERT_EQ(children.size(), 2u);
-  try {
-    (void)children[0].TagName();
-    FAIL() << "a text node has no tag name";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), err::kNoSuchMember);
-  }
+  EXPECT_EQ(testing::ErrorNumber([&] { (void)children[0].TagName(); }), err::kNoSuchMember)
+      << "a text node has no tag name";
   EXPECT_TRUE(XmlNode().IsEmpty());
   EXPECT_TRUE(XmlNode().ChildNodes().empty());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "golden.h"
+#include "tests/raised_error.h"
 
 namespace vx::script {
 namespace {
@@ -22,23 +23,13 @@ TEST(Expression, ParsesOnceEvaluatesMany) {
 }
 
 TEST(Expression, ParseRaisesCompilationErrors) {
-  try {
-    Expression::Parse("1 +");
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 1002);
-    EXPECT_EQ(e.description(), "Syntax error");
-    EXPECT_EQ(e.source(), "Microsoft VBScript compilation error");
-  }
+  using vx::testing::ErrorParts;
+  using vx::testing::RaisedError;
+  EXPECT_EQ(RaisedError([] { Expression::Parse("1 +"); }),
+            (ErrorParts{1002, "Syntax error", "Microsoft VBScript compilation error"}));
   const Expression e = Expression::Parse("1 / 0");
-  try {
-    e.Evaluate();
-    FAIL() << "no error";
-  } catch (const RuntimeError& err) {
-    EXPECT_EQ(err.number(), 11);
-    EXPECT_EQ(err.description(), "Division by zero");
-    EXPECT_EQ(err.source(), "Microsoft VBScript runtime error");
-  }
+  EXPECT_EQ(RaisedError([&] { e.Evaluate(); }),
+            (ErrorParts{11, "Division by zero", "Microsoft VBScript runtime error"}));
 }
 
 TEST(Expression, SlotsAreBoundByName) {
@@ -135,39 +126,55 @@ TEST(Expression, SlotsBehaveExactlyAsSubstitutedLiterals) {
   }
 }
 
-TEST(NumberLiteralValue, ReadsExactlyOneUnsignedLiteral) {
+// The literal `text` read as ReadNumberLiteral reads it; nullopt when it is none.
+std::optional<Variant> Literal(std::string_view text, bool negate = false) {
+  Variant out = Variant("untouched");
+  if (ReadNumberLiteral(text, negate, out)) return out;
+  EXPECT_EQ(out, Variant("untouched")) << text;
+  return std::nullopt;
+}
+
+TEST(ReadNumberLiteral, ReadsExactlyOneUnsignedLiteral) {
   struct Case {
     std::string_view text;
+    bool negate;
     std::optional<Variant> value;
   } cases[] = {
-      {"2100000", Variant(std::int32_t(2100000))},
-      {"12", Variant(std::int16_t(12))},
-      {"12.5", Variant(12.5)},
-      {"1e5", Variant(1e5)},
-      {"007", Variant(std::int16_t(7))},
-      {"&hff", Variant(std::int16_t(255))},
-      {"&HFFFF&", Variant(std::int32_t(65535))},
-      {".5", Variant(0.5)},
-      {"99999999999", Variant(99999999999.0)},
-      {"-3", std::nullopt},
-      {" 3", std::nullopt},
-      {"3 ", std::nullopt},
-      {"", std::nullopt},
-      {"1,000", std::nullopt},
-      {"abc", std::nullopt},
-      {"1e", std::nullopt},
-      {"1e999", std::nullopt},
-      {"&h", std::nullopt},
-      {"&h100000000", std::nullopt},
-      {"1.2.3", std::nullopt},
+      {"2100000", false, Variant(std::int32_t(2100000))},
+      {"12", false, Variant(std::int16_t(12))},
+      {"12.5", false, Variant(12.5)},
+      {"1e5", false, Variant(1e5)},
+      {"007", false, Variant(std::int16_t(7))},
+      {"&hff", false, Variant(std::int16_t(255))},
+      {"&HFFFF&", false, Variant(std::int32_t(65535))},
+      {".5", false, Variant(0.5)},
+      {"99999999999", false, Variant(99999999999.0)},
+      // A sign written before the literal keeps the literal's subtype: -32768 is a Long.
+      {"32767", true, Variant(std::int16_t(-32767))},
+      {"32768", true, Variant(std::int32_t(-32768))},
+      {"2147483648", true, Variant(-2147483648.0)},
+      {"1.5", true, Variant(-1.5)},
+      {"&hffff", true, Variant(std::int16_t(1))},
+      {"-3", false, std::nullopt},
+      {" 3", false, std::nullopt},
+      {"3 ", false, std::nullopt},
+      {"", false, std::nullopt},
+      {"", true, std::nullopt},
+      {"1,000", false, std::nullopt},
+      {"abc", false, std::nullopt},
+      {"1e", false, std::nullopt},
+      {"1e999", false, std::nullopt},
+      {"&h", false, std::nullopt},
+      {"&h100000000", false, std::nullopt},
+      {"1.2.3", false, std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(NumberLiteralValue(c.text), c.value) << c.text;
+    EXPECT_EQ(Literal(c.text, c.negate), c.value) << c.text << (c.negate ? " negated" : "");
 }
 
 // Decimal literals of every length and scale read to the double from_chars gives (correctly
 // rounded), whatever shortcut the lexer takes.
-TEST(NumberLiteralValue, DecimalsReadAsFromCharsReadsThem) {
+TEST(ReadNumberLiteral, DecimalsReadAsFromCharsReadsThem) {
   std::vector<std::string> texts = {
       "0.0000000000000000000000125",
       "0.00000000000000000000001",
@@ -191,77 +198,12 @@ TEST(NumberLiteralValue, DecimalsReadAsFromCharsReadsThem) {
   for (const std::string& text : texts) {
     double expected = 0;
     std::from_chars(text.data(), text.data() + text.size(), expected);
-    const std::optional<Variant> v = NumberLiteralValue(text);
+    const std::optional<Variant> v = Literal(text);
     ASSERT_TRUE(v.has_value()) << text;
     const double got = v->type() == VarType::Integer ? v->AsInteger()
                        : v->type() == VarType::Long  ? v->AsLong()
                                                      : v->AsDouble();
     EXPECT_EQ(got, expected) << text;
-  }
-}
-
-}  // namespace
-}  // namespace vx::script
-
-namespace vx::script {
-namespace {
-
-// Reading a number in place gives what the literal's value gives, for plain decimals and for
-// every other form.
-TEST(ReadNumberLiteral, AgreesWithTheLiteralsValue) {
-  std::mt19937 rng(99);
-  const std::string alphabet = "0123456789....e-&h";
-  const std::vector<std::string> edges = {"0",
-                                          "32767",
-                                          "32768",
-                                          "2147483647",
-                                          "2147483648",
-                                          "007",
-                                          "0.1",
-                                          "1.",
-                                          ".5",
-                                          "123456789012345",
-                                          "1234567890123456",
-                                          "99999999999999.9",
-                                          "0.000000000000001",
-                                          "1e5",
-                                          "&hff",
-                                          "1.2.3",
-                                          ""};
-  for (std::size_t i = 0; i < 200000 + edges.size(); ++i) {
-    std::string text;
-    if (i < edges.size()) {
-      text = edges[i];
-    } else {
-      const int length = 1 + static_cast<int>(rng() % 18);
-      for (int k = 0; k < length; ++k)
-        text.push_back(k < 2 || rng() % 4 ? static_cast<char>('0' + rng() % 10)
-                                          : alphabet[rng() % alphabet.size()]);
-    }
-    for (bool negate : {false, true}) {
-      Variant read = Variant("untouched");
-      const bool ok = ReadNumberLiteral(text, negate, read);
-      const std::optional<Variant> literal = NumberLiteralValue(text);
-      ASSERT_EQ(ok, literal.has_value()) << text;
-      if (!ok) {
-        ASSERT_EQ(read, Variant("untouched"));
-        continue;
-      }
-      Variant expected = *literal;
-      if (negate) {
-        switch (expected.type()) {
-          case VarType::Integer:
-            expected = Variant(static_cast<std::int16_t>(-expected.AsInteger()));
-            break;
-          case VarType::Long:
-            expected = Variant(static_cast<std::int32_t>(-expected.AsLong()));
-            break;
-          default:
-            expected = Variant(-expected.AsDouble());
-        }
-      }
-      ASSERT_EQ(read, expected) << text << (negate ? " negated" : "");
-    }
   }
 }
 

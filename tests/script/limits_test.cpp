@@ -5,6 +5,7 @@
 #include "platform/script/expression.h"
 #include "platform/script/parser.h"
 #include "platform/script/value.h"
+#include "tests/raised_error.h"
 
 namespace vx::script::testing {
 namespace {
@@ -45,14 +46,9 @@ TEST(Limits, ParsedOnceConstantChainsFoldAndSlotChainsAreBounded) {
   const Variant one[] = {Variant(std::int16_t(1))};
   EXPECT_EQ(Expression::Parse("a" + Repeat(" + a", 300), slots).Evaluate(one),
             Variant(std::int16_t(301)));
-  for (const std::string& text : {"a" + Repeat(" + a", n), "a" + Repeat(" and 1", n)}) {
-    try {
-      Expression::Parse(text, slots);
-      ADD_FAILURE() << "no error: " << text.substr(0, 20);
-    } catch (const RuntimeError& e) {
-      EXPECT_EQ(e.number(), 28);
-    }
-  }
+  for (const std::string& text : {"a" + Repeat(" + a", n), "a" + Repeat(" and 1", n)})
+    EXPECT_EQ(vx::testing::ErrorNumber([&] { Expression::Parse(text, slots); }), 28)
+        << text.substr(0, 20);
 }
 
 TEST(Limits, LongTextsAndStrings) {

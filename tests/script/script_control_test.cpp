@@ -2,31 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "tests/raised_error.h"
 
 namespace vx::script {
 namespace {
 
-int ErrorOf(auto&& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using vx::testing::ErrorParts;
+using vx::testing::RaisedError;
 
 TEST(ScriptControl, CreatedByProgIdAndEvaluatesVbscript) {
   ObjectRegistry registry;
   RegisterScriptControl(registry);
   auto control = registry.CreateAs<ScriptControl>("MSScriptControl.ScriptControl");
   EXPECT_EQ(control->Language(), "");
-  EXPECT_EQ(ErrorOf([&] { control->Eval("1"); }), 380);
+  const ErrorParts noLanguage{380, "Invalid property value", "ScriptControl"};
+  EXPECT_EQ(RaisedError([&] { control->Eval("1"); }), noLanguage);
   control->SetLanguage("vbscript");
   EXPECT_EQ(control->Language(), "VBScript");
   EXPECT_EQ(control->Eval("instr(\"paris\",\"ar\")>0  and 2100000 > 1000"), Variant(true));
-  EXPECT_EQ(ErrorOf([&] { control->SetLanguage("JScript"); }), 380);
+  EXPECT_EQ(RaisedError([&] { control->SetLanguage("JScript"); }), noLanguage);
   EXPECT_EQ(control->Language(), "VBScript");
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace vx {
 namespace {
 
@@ -81,11 +84,70 @@ TEST(Text, CompareByUtf16Units) {
   }
 }
 
-}  // namespace
-}  // namespace vx
+// A prefix of whole characters, counted as Utf16Length and ToUtf16 count them, ill-formed bytes
+// included: each is one unit, and the prefix ends where a whole character no longer fits.
+TEST(Text, Utf16PrefixAgreesWithTheLengthOnAnyInput) {
+  const std::string_view samples[] = {
+      "paris",
+      "a\xF0\x9F\x98\x80z",  // a surrogate pair in the middle
+      "\xF0"
+      "abc",           // a lead byte of four without its continuations
+      "\xF0\x9F\x98",  // a truncated four-byte sequence
+      "\xE2\x82"
+      "x",  // a truncated three-byte sequence
+      "\xC0\xAF"
+      "y",             // overlong
+      "\xED\xA0\x80",  // an encoded surrogate
+      "\x80\x80"
+      "q",  // stray continuation bytes
+      "Z\xC3\xBCrich\xFF",
+  };
+  for (const std::string_view s : samples) {
+    const std::u16string units = ToUtf16(s);
+    ASSERT_EQ(units.size(), Utf16Length(s)) << s;
+    for (std::size_t n = 0; n <= units.size() + 1; ++n) {
+      const std::size_t bytes = Utf16PrefixBytes(s, n);
+      ASSERT_LE(bytes, s.size());
+      const std::u16string prefix = ToUtf16(s.substr(0, bytes));
+      // The prefix decodes to the first units of the whole text, as many as fit in n...
+      EXPECT_EQ(prefix, units.substr(0, prefix.size())) << s << " n=" << n;
+      // ...and stops short of n only where the next character is a pair that does not fit.
+      const std::size_t expected = std::min(n, units.size());
+      const bool pairCut = prefix.size() + 1 == expected && units[prefix.size()] >= 0xD800 &&
+                           units[prefix.size()] <= 0xDBFF;
+      EXPECT_TRUE(prefix.size() == expected || pairCut) << s << " n=" << n;
+    }
+  }
+  EXPECT_EQ(Utf16PrefixBytes("\xF0"
+                             "abc",
+                             1),
+            1u);
+  EXPECT_EQ(Utf16PrefixBytes("a\xF0\x9F\x98\x80z", 2), 1u);
+  EXPECT_EQ(Utf16PrefixBytes("a\xF0\x9F\x98\x80z", 3), 5u);
+}
 
-namespace vx {
-namespace {
+TEST(Text, AsciiCaseIsIgnoredForLettersOnly) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  } cases[] = {
+      {"LayerID", "layerid", true},
+      {"VBScript", "vbscript", true},
+      {"", "", true},
+      {"@", "`", false},
+      {"[", "{", false},
+      {"^", "~", false},
+      {"\xC3\x84", "\xC3\xA4", false},  // Ä and ä: not ASCII
+      {"ab", "abc", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+    EXPECT_EQ(EqualsIgnoringAsciiCase(c.b, c.a), c.equal) << c.b << " vs " << c.a;
+  }
+  EXPECT_EQ(AsciiLowerCase("MSXML.DOMDocument @[Ä]"), "msxml.domdocument @[Ä]");
+  EXPECT_TRUE(StartsWithIgnoringAsciiCase("XmlName", "xml"));
+  EXPECT_FALSE(StartsWithIgnoringAsciiCase("xm", "xml"));
+}
 
 TEST(IsWellFormedUtf8, RefusesWhatWouldReadAsReplacement) {
   struct Case {
@@ -104,7 +166,8 @@ TEST(IsWellFormedUtf8, RefusesWhatWouldReadAsReplacement) {
       {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
       {"\xE2\x82", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsWellFormedUtf8(c.text), c.wellFormed) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(IsWellFormedUtf8(c.text), c.wellFormed) << c.text;
 }
 
 }  // namespace

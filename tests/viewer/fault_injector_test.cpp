@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/kx_object.h"
+#include "tests/raised_error.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::viewer {
@@ -35,14 +36,8 @@ class FaultTest : public ::testing::Test {
 
 TEST_F(FaultTest, ChosenItemsFailWithTheChosenError) {
   host.Faults().FailForItems("KXTree.GetObject", {3}, Failure{70, "Permission denied", "Mock"});
-  try {
-    host.GetObject(3);
-    FAIL() << "no error";
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), 70);
-    EXPECT_EQ(e.description(), "Permission denied");
-    EXPECT_EQ(e.source(), "Mock");
-  }
+  EXPECT_EQ(testing::RaisedError([&] { host.GetObject(3); }),
+            (testing::ErrorParts{70, "Permission denied", "Mock"}));
   EXPECT_EQ(GetObjectOutcomes(), (std::vector<int>{0, 70, 0}));
   // Other operations on the same item are not affected.
   EXPECT_EQ(host.IsGroup(3), 0);

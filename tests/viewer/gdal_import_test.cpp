@@ -37,7 +37,7 @@ using testing::ParseText;
 using Value = std::variant<std::monostate, std::string, int, GIntBig, double>;
 
 // A field to create.
-struct FieldSpec {
+struct FieldDef {
   std::string name;
   OGRFieldType type;
   int width = 0;
@@ -45,22 +45,22 @@ struct FieldSpec {
 };
 
 // A feature to write: its geometry as WKT (empty: none) and one value per field.
-struct FeatureSpec {
+struct FeatureDef {
   std::string wkt;
   std::vector<Value> values;
 };
 
 // A layer to write.
-struct LayerSpec {
+struct LayerFixture {
   std::string name;
   OGRwkbGeometryType type;
-  std::vector<FieldSpec> fields;
-  std::vector<FeatureSpec> features;
+  std::vector<FieldDef> fields;
+  std::vector<FeatureDef> features;
 };
 
 // Writes `layers` into a new dataset at `path` with the GDAL driver `driver`, in WGS 84.
 void WriteDataset(const std::string& driver, const fs::path& path,
-                  const std::vector<LayerSpec>& layers) {
+                  const std::vector<LayerFixture>& layers) {
   GDALDriver* drv = GetGDALDriverManager()->GetDriverByName(driver.c_str());
   ASSERT_NE(drv, nullptr) << driver;
   GDALDatasetUniquePtr ds(drv->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
@@ -68,16 +68,16 @@ void WriteDataset(const std::string& driver, const fs::path& path,
   OGRSpatialReference wgs84;
   wgs84.importFromEPSG(4326);
   wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  for (const LayerSpec& wanted : layers) {
+  for (const LayerFixture& wanted : layers) {
     OGRLayer* layer = ds->CreateLayer(wanted.name.c_str(), &wgs84, wanted.type, nullptr);
     ASSERT_NE(layer, nullptr) << wanted.name;
-    for (const FieldSpec& f : wanted.fields) {
+    for (const FieldDef& f : wanted.fields) {
       OGRFieldDefn defn(f.name.c_str(), f.type);
       defn.SetWidth(f.width);
       defn.SetPrecision(f.precision);
       ASSERT_EQ(layer->CreateField(&defn), OGRERR_NONE) << f.name;
     }
-    for (const FeatureSpec& fs : wanted.features) {
+    for (const FeatureDef& fs : wanted.features) {
       OGRFeature feature(layer->GetLayerDefn());
       if (!fs.wkt.empty()) {
         OGRGeometry* geometry = nullptr;
@@ -129,7 +129,7 @@ class GdalImportTest : public ::testing::Test {
 };
 
 // A point layer with a field of every kind, names that are not XML names, nulls and markup.
-LayerSpec PlacesLayer() {
+LayerFixture PlacesLayer() {
   return {"places",
           wkbPoint,
           {{"name", OFTString, 40},
@@ -271,7 +271,7 @@ TEST_F(GdalImportTest, LinesAndPolygonsArePlacedOnThemselves) {
       {"MULTIPOLYGON (((0 0, 2 0, 2 2, 0 2, 0 0)), ((10 0, 13 0, 13 3, 10 3, 10 0)))", std::nullopt,
        "POLYGON ((10 0, 13 0, 13 3, 10 3, 10 0))"},
   };
-  LayerSpec shapes{"shapes", wkbUnknown, {{"kind", OFTString}}, {}};
+  LayerFixture shapes{"shapes", wkbUnknown, {{"kind", OFTString}}, {}};
   for (const Case& c : cases)
     shapes.features.push_back({c.wkt, {std::string(c.wkt)}});
   shapes.features.push_back({"POLYGON EMPTY", {std::string("empty")}});
@@ -311,7 +311,7 @@ TEST_F(GdalImportTest, LinesAndPolygonsArePlacedOnThemselves) {
 }
 
 TEST_F(GdalImportTest, AShapefileWithoutItsDbfLoadsWithAWarning) {
-  const LayerSpec parcels{
+  const LayerFixture parcels{
       "parcels", wkbPoint, {{"owner", OFTString, 12}}, {{"POINT (1 2)", {std::string("A")}}}};
   const fs::path path = dir / "parcels.shp";
   WriteDataset("ESRI Shapefile", path, {parcels});
@@ -326,7 +326,7 @@ TEST_F(GdalImportTest, AShapefileWithoutItsDbfLoadsWithAWarning) {
 }
 
 TEST_F(GdalImportTest, ShapefileKeepsDeclaredWidthsAndCodes) {
-  const LayerSpec parcels{
+  const LayerFixture parcels{
       "parcels",
       wkbPolygon,
       {{"owner", OFTString, 12}, {"area", OFTReal, 12, 3}, {"no", OFTInteger, 6}},
@@ -443,7 +443,7 @@ TEST(ReadsBackAsNumberTest, OnlyTheImportersOwnFormReadsBack) {
 }
 
 TEST_F(GdalImportTest, LayerFilterLoadsOnlyThatLayer) {
-  LayerSpec other{"other", wkbPoint, {{"v", OFTInteger}}, {{"POINT (1 2)", {5}}}};
+  LayerFixture other{"other", wkbPoint, {{"v", OFTInteger}}, {{"POINT (1 2)", {5}}}};
   const fs::path path = dir / "two.gpkg";
   WriteDataset("GPKG", path, {PlacesLayer(), other});
 
@@ -553,7 +553,7 @@ TEST_F(GdalImportTest, SingleObjectIdsAlreadyTakenGetASuffix) {
 }
 
 TEST_F(GdalImportTest, LayerNamesWithMarkupStillGiveVerbatimAnnotationIds) {
-  LayerSpec layer{
+  LayerFixture layer{
       "a&b \"c\"", wkbPoint, {{"label", OFTString}}, {{"POINT (1 1)", {std::string("x")}}}};
   const fs::path path = dir / "odd.gpkg";
   WriteDataset("GPKG", path, {layer});
@@ -568,7 +568,7 @@ TEST_F(GdalImportTest, LayerNamesWithMarkupStillGiveVerbatimAnnotationIds) {
 }
 
 TEST_F(GdalImportTest, ReportsProgress) {
-  LayerSpec layer{"many", wkbPoint, {{"v", OFTInteger}}, {}};
+  LayerFixture layer{"many", wkbPoint, {{"v", OFTInteger}}, {}};
   for (int i = 0; i < 5; ++i)
     layer.features.push_back({"POINT (0 0)", {i}});
   const fs::path path = dir / "many.gpkg";
@@ -588,7 +588,7 @@ TEST_F(GdalImportTest, ErrorsAreDatasetErrorsAndLeaveTheTreeAlone) {
   const fs::path gpkg = dir / "places.gpkg";
   WriteDataset("GPKG", gpkg, {PlacesLayer()});
   // A shapefile whose attribute table is cut short: reading stops with an error mid-layer.
-  LayerSpec many{"many", wkbPoint, {{"v", OFTString, 200}}, {}};
+  LayerFixture many{"many", wkbPoint, {{"v", OFTString, 200}}, {}};
   for (int i = 0; i < 50; ++i)
     many.features.push_back({"POINT (1 1)", {std::string(150, 'x')}});
   WriteDataset("ESRI Shapefile", dir / "many.shp", {many});

@@ -1,6 +1,7 @@
 // Scene files: what a scene builds in the tree, the errors of malformed scenes with their
 // place, and very deep nesting.
 #include "viewer/scene_file.h"
+#include "tests/raised_error.h"
 
 #include <gtest/gtest.h>
 
@@ -160,19 +161,17 @@ TEST(SceneFile, HundredThousandLevelsDeep) {
 
   // An error at the bottom names the place with its middle levels left out.
   ObjectTree other;
-  try {
-    LoadScene(other, DeepScene(kDepth, R"(, {"noObject": 1})"), "deep.json");
-    FAIL() << "no error";
-  } catch (const SceneError& e) {
-    std::string expected = "deep.json: layers[0]";
-    for (int i = 0; i < 7; ++i)
-      expected += ".children[1]";
-    expected += ".(99985 more levels)";
-    for (int i = 0; i < 8; ++i)
-      expected += ".children[1]";
-    expected += ": \"noObject\" must be a text (the item's name)";
-    EXPECT_EQ(std::string(e.what()), expected);
-  }
+  const auto e = testing::Caught<SceneError>(
+      [&] { LoadScene(other, DeepScene(kDepth, R"(, {"noObject": 1})"), "deep.json"); });
+  ASSERT_TRUE(e) << "no error";
+  std::string expected = "deep.json: layers[0]";
+  for (int i = 0; i < 7; ++i)
+    expected += ".children[1]";
+  expected += ".(99985 more levels)";
+  for (int i = 0; i < 8; ++i)
+    expected += ".children[1]";
+  expected += ": \"noObject\" must be a text (the item's name)";
+  EXPECT_EQ(std::string(e->what()), expected);
   EXPECT_EQ(other.Size(), 0u);
 }
 
@@ -188,12 +187,9 @@ TEST(SceneFile, LoadsFromAFile) {
   LoadSceneFile(tree, path);
   EXPECT_EQ(tree.ItemOfObject("a"), 2);
   std::filesystem::remove(path);
-  try {
-    LoadSceneFile(tree, path);
-    FAIL() << "no error";
-  } catch (const SceneError& e) {
-    EXPECT_EQ(std::string(e.what()), path.string() + ": cannot open the file");
-  }
+  const auto e = testing::Caught<SceneError>([&] { LoadSceneFile(tree, path); });
+  ASSERT_TRUE(e) << "no error";
+  EXPECT_EQ(std::string(e->what()), path.string() + ": cannot open the file");
 }
 
 }  // namespace

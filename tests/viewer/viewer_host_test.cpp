@@ -11,6 +11,7 @@
 #include "host/kx_item.h"
 #include "host/kx_object.h"
 #include "host/kx_polygon.h"
+#include "tests/raised_error.h"
 
 namespace vx::viewer {
 namespace {
@@ -23,14 +24,11 @@ FeatureData Obj(std::string id, double x, double y, std::string text = "") {
 
 // Expects `call` to raise a host error with `number` and a description containing `words`.
 void ExpectHostError(const std::function<void()>& call, int number, std::string_view words) {
-  try {
-    call();
-    ADD_FAILURE() << "no error raised; expected: " << words;
-  } catch (const RuntimeError& e) {
-    EXPECT_EQ(e.number(), number) << e.description();
-    EXPECT_THAT(e.description(), HasSubstr(std::string(words)));
-    EXPECT_EQ(e.source(), kViewerErrorSource);
-  }
+  const std::optional<testing::ErrorParts> e = testing::RaisedError(call);
+  ASSERT_TRUE(e) << "no error raised; expected: " << words;
+  EXPECT_EQ(e->number, number) << e->description;
+  EXPECT_THAT(e->description, HasSubstr(std::string(words)));
+  EXPECT_EQ(e->source, kViewerErrorSource);
 }
 
 // Layer group L (1): features f1 (2) at (10, 20), f2 (3) at (30, 60); group G (4) holding

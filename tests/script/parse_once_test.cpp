@@ -1,7 +1,7 @@
-// The fast path of parse-once evaluation against the generic evaluator on the same tree: every
-// shape it takes, with operands of every subtype and text of every kind, must give the same
-// value, or the same error at the same position.
-#include "platform/script/fast_path.h"
+// Parse-once evaluation (the truth program where it decides, else the generic evaluator)
+// against the generic evaluator on the same tree: every shape, with operands of every subtype
+// and text of every kind, must give the same value, or the same error at the same position.
+#include "platform/script/expression.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include "golden.h"
 #include "platform/script/errors.h"
 #include "platform/script/evaluator.h"
-#include "platform/script/expression.h"
 #include "platform/script/parser.h"
 
 namespace vx::script {
@@ -79,7 +78,7 @@ std::vector<Variant> Operands() {
   };
 }
 
-TEST(FastPath, GivesWhatTheGenericEvaluatorGives) {
+TEST(ParseOnce, GivesWhatTheGenericEvaluatorGives) {
   const std::vector<std::string> templates = {
       "a > b",
       "a = b",
@@ -148,10 +147,10 @@ TEST(FastPath, GivesWhatTheGenericEvaluatorGives) {
   }
 }
 
-// Slot cases with the values VBScript gives, at the edges the fast path decides itself: text
+// Slot cases with the values VBScript gives, at the edges the truth program decides itself: text
 // positions in UTF-16 units, ill-formed bytes as U+FFFD, three-valued logic, and the values
 // it must leave to the generic evaluator.
-TEST(FastPath, SlotEdgesGiveVBScriptsValues) {
+TEST(ParseOnce, SlotEdgesGiveVBScriptsValues) {
   struct Case {
     std::string_view expression;
     std::vector<Variant> slots;
