@@ -182,7 +182,7 @@ std::size_t ValueBudget(const QueryTemplate& t) {
 // Binds a text test's value as the rewrite writes it into the literal: lower case, with its
 // quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
 // here). False when the value would change the expression's shape: "[" is scanned again as a
-// reference, a line break ends the literal.
+// reference, and a line break is written as a concatenation with vbCr / vbLf.
 bool BindText(std::string_view cell, Variant& out) {
   bool ascii = true, quoted = false;
   for (const char ch : cell) {

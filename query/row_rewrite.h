@@ -51,7 +51,9 @@ inline constexpr std::size_t kMaxWorkingText = script::kMaxTextBytes;
 inline constexpr std::size_t kMaxRewriteWork = std::size_t{1} << 24;
 
 // Rewrites `working` (the query in lower case) for the row whose cells are `cells` (column 1
-// first; a missing cell reads as empty) in place. On an error (a text clause without its
+// first; a missing cell reads as empty) in place. A text test's value is written into its
+// literal with both quote kinds doubled and each run of line breaks joined on with vbCr / vbLf,
+// so that the literal stays whole. On an error (a text clause without its
 // closing quote: 5) `working` holds the text as far as it was rewritten.
 void RewriteRow(std::string& working, const QueryColumns& columns,
                 std::span<const std::string_view> cells);
