@@ -66,8 +66,9 @@ void FaultInjector::EnableCallLog(bool on) {
   Update();
 }
 
-void FaultInjector::Enter(std::string_view operation, ItemId item, std::string_view objectId,
-                          std::string_view arguments) {
+std::optional<RuntimeError> FaultInjector::Enter(std::string_view operation, ItemId item,
+                                                 std::string_view objectId,
+                                                 std::string_view arguments) {
   if (logging_) {
     std::string line(operation);
     if (!arguments.empty()) line.append(" ").append(arguments);
@@ -94,8 +95,10 @@ void FaultInjector::Enter(std::string_view operation, ItemId item, std::string_v
     }
     if (hit && !strike) strike = &rule;
   }
-  if (strike)
-    throw RuntimeError(strike->failure.number, strike->failure.description, strike->failure.source);
+  if (!strike) return std::nullopt;
+  RuntimeError error(strike->failure.number, strike->failure.description, strike->failure.source);
+  if (strike->failure.strike == Strike::After) return error;
+  throw error;
 }
 
 }  // namespace vx::viewer

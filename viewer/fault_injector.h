@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,11 +60,18 @@ inline constexpr std::string_view kHostOperations[] = {
 // Whether `operation` is one of kHostOperations.
 bool IsHostOperation(std::string_view operation);
 
+// When an armed fault raises its error, relative to what the call does.
+enum class Strike : std::uint8_t {
+  Before,  // the call fails before it does anything
+  After,   // the call does everything it does (state changed, out values set), then fails
+};
+
 // The error an armed fault raises.
 struct Failure {
   int number = err::kInvalidProcedureCall;               // the error number
   std::string description = "Injected host failure";     // the error's description
   std::string source = std::string(kViewerErrorSource);  // the error's source
+  Strike strike = Strike::Before;                        // before or after the call's effect
 };
 
 // Arming a fault for a name that is not in kHostOperations throws std::invalid_argument, so that
@@ -97,9 +105,11 @@ class FaultInjector {
   // Whether any fault is armed or the log is on; when false an operation costs one test.
   bool Active() const noexcept { return active_; }
   // Called by an operation when Active(): logs the call (`arguments` already formatted) and
-  // raises the error of the first armed fault that matches.
-  void Enter(std::string_view operation, ItemId item, std::string_view objectId,
-             std::string_view arguments);
+  // raises the error of the first armed fault that matches; when that fault strikes after the
+  // call's effect, returns its error instead, for the operation to raise as its last step.
+  [[nodiscard]] std::optional<RuntimeError> Enter(std::string_view operation, ItemId item,
+                                                  std::string_view objectId,
+                                                  std::string_view arguments);
 
  private:
   // When an armed fault strikes.
