@@ -103,5 +103,143 @@ TEST_F(HostFaultTest, AFailedCreationLeavesNoConnection) {
   EXPECT_EQ(host->SinkCount(), 0u);
 }
 
+// One viewer with a layer "aaa" (two cities and a group holding a third) and a panel over it,
+// made afresh for every fault so that nothing carries over from one case to the next. The
+// camera shows the map (x and y 10..90) as in the picking tests: pixel (160, 110) is map point
+// (30, 70), pixel (240, 190) is (70, 30).
+struct Rig {
+  Rig() {
+    RegisterViewerHost(registry, host);
+    RegisterXmlDocument(registry);
+    script::RegisterScriptControl(registry);
+    viewer::ObjectTree& tree = host->Tree();
+    layer = tree.AddGroup(0, "aaa");
+    City(layer, "p", "Paris", "2100000", 10, 10);
+    City(layer, "r", "Rome", "2800000", 90, 90);
+    City(tree.AddGroup(layer, "more"), "a", "Arles", "50000", 50, 50);
+    panel = std::make_unique<VXSearch>(registry, ui);
+    host->Window().SetCamera(viewer::Camera{50, 50, 0.5, 400, 300});
+  }
+  void City(ItemId parent, std::string id, std::string city, std::string pop, double x, double y) {
+    const std::string text = AttributeText({{"City", "0,20", city}, {"Pop", "1,10", pop}});
+    host->Tree().AddFeature(parent, id, viewer::FeatureData{id, x, y, 0, text});
+  }
+  void Assign() { panel->SetLayerID(std::to_string(layer)); }
+  // The layer assigned and the area picker shown, as choosing "# Pivot Location #" leaves it.
+  void Picker() {
+    Assign();
+    panel->SearchAttribute.SetListIndex(0);
+    panel->SearchAttribute_Click();
+  }
+  // How often `operation` was called since the log was turned on.
+  std::size_t CallsOf(std::string_view operation) const {
+    std::size_t n = 0;
+    for (const std::string& line : host->Faults().CallLog())
+      if (line == operation || line.starts_with(std::string(operation) + " ")) ++n;
+    return n;
+  }
+
+  ObjectRegistry registry;
+  HeadlessUi ui;
+  std::shared_ptr<viewer::ViewerHost> host = std::make_shared<viewer::ViewerHost>();
+  std::unique_ptr<VXSearch> panel;
+  ItemId layer = 0;
+};
+
+// Every panel operation that calls the host, with the steps that bring the panel to where it
+// starts.
+struct PanelOperation {
+  std::string name;
+  std::function<void(Rig&)> prepare;
+  std::function<void(Rig&)> run;
+};
+
+std::vector<PanelOperation> PanelOperations() {
+  const auto nothing = [](Rig&) {};
+  const auto assigned = [](Rig& r) { r.Assign(); };
+  const auto picking = [](Rig& r) {
+    r.Picker();
+    r.panel->GetPoint1_Click();
+  };
+  const auto banding = [picking](Rig& r) {
+    picking(r);
+    r.host->LeftButtonDown(160, 110);
+  };
+  const auto frameAt = [](std::int32_t x, std::int32_t y) {
+    return [x, y](Rig& r) {
+      r.host->SetMousePosition(x, y);
+      r.host->RenderFrame();
+    };
+  };
+  return {
+      {"layer assignment", nothing, [](Rig& r) { r.Assign(); }},
+      {"layer assignment over a loaded layer", assigned, [](Rig& r) { r.Assign(); }},
+      {"\"..\"", nothing, [](Rig& r) { r.panel->Command1_Click(); }},
+      {"query", assigned,
+       [](Rig& r) {
+         r.panel->Query.SetText("[Pop] > 1 and [City] #contains# 'r'");
+         r.panel->NewSearch_Click();
+       }},
+      {"pick button", [](Rig& r) { r.Picker(); }, [](Rig& r) { r.panel->GetPoint1_Click(); }},
+      {"press with no pick", assigned, [](Rig& r) { r.host->LeftButtonDown(200, 150); }},
+      {"first corner press", picking, [](Rig& r) { r.host->LeftButtonDown(160, 110); }},
+      {"frame before the first corner", picking, frameAt(200, 150)},
+      {"frame with the rubber band", banding, frameAt(240, 190)},
+      {"second corner press", banding, [](Rig& r) { r.host->LeftButtonDown(240, 190); }},
+      {"cancelling press", banding, [](Rig& r) { r.host->RightButtonDown(240, 190); }},
+      {"add",
+       [](Rig& r) {
+         r.Picker();
+         r.panel->X1Text.SetText("10");
+         r.panel->Y1Text.SetText("50");
+         r.panel->X2Text.SetText("20");
+         r.panel->Y2Text.SetText("40");
+       },
+       [](Rig& r) { r.panel->PivotAdd_Click(); }},
+  };
+}
+
+TEST(HostFaultTable, AFailingNthCallOfAnyHostOperationLeavesNothingStuck) {
+  std::size_t struck = 0;
+  for (const PanelOperation& op : PanelOperations()) {
+    for (const std::string_view operation : viewer::kHostOperations) {
+      for (const viewer::Strike strike : {viewer::Strike::Before, viewer::Strike::After}) {
+        // N = 1, 2, ... until the operation no longer reaches the Nth call.
+        for (std::uint64_t n = 1;; ++n) {
+          Rig rig;
+          op.prepare(rig);
+          const std::int32_t suspendedBefore = rig.host->TreeUpdatesSuspended();
+          ASSERT_EQ(rig.host->RenderLockDepth(), 0) << op.name;
+          viewer::FaultInjector& faults = rig.host->Faults();
+          faults.EnableCallLog(true);
+          faults.FailOnCall(operation, n, {77, "Injected", "Host", strike});
+          const std::string what = op.name + ", " + std::string(operation) + " call " +
+                                   std::to_string(n) +
+                                   (strike == viewer::Strike::After ? " after its effect" : "");
+          try {
+            op.run(rig);
+          } catch (const RuntimeError&) {  // the operation may report the host's error
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << what << ": " << e.what();
+          }
+          const bool reached = rig.CallsOf(operation) >= n;
+          EXPECT_EQ(rig.host->RenderLockDepth(), 0) << what;
+          EXPECT_EQ(rig.host->TreeUpdatesSuspended(), suspendedBefore) << what;
+          EXPECT_EQ(rig.ui.MousePointer(), kPointerDefault) << what;
+          EXPECT_TRUE(rig.panel->ListView1.Visible()) << what;
+          // The panel still works: the layer loads again in full.
+          faults.DisarmAll();
+          EXPECT_EQ(ErrorNumber([&] { rig.Assign(); }), 0) << what;
+          EXPECT_EQ(rig.panel->ListView1.RowCount(), 3) << what;
+          if (!reached) break;
+          ++struck;
+          ASSERT_LT(n, 100u) << what << ": the operation never ends";
+        }
+      }
+    }
+  }
+  EXPECT_GT(struck, 0u);
+}
+
 }  // namespace
 }  // namespace vx::testing
