@@ -98,7 +98,8 @@ namespace {
 //   void Name(std::string_view)      a reference's name as it was matched against the headers;
 //   void Head(std::string_view)      the text a text clause's keywords were searched in;
 //   void Rest(std::string_view)      the text after a text clause, before it is cut;
-//   void Bare(int column)            a text field's value written without a keyword.
+//   void Bare(int column)            a text field's value written without a keyword;
+//   void Step(std::size_t size)      a reference rewritten, leaving a text of `size` bytes.
 template <typename Policy>
 void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
   std::size_t p = 0;     // 0-based index the next "[" is searched from
@@ -168,6 +169,7 @@ void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
       }
     }
     work += w.size();
+    policy.Step(w.size());
     if (w.size() > kMaxWorkingText || work > kMaxRewriteWork) Raise(err::kOutOfStringSpace);
     p = b + 1;
   }
@@ -184,6 +186,7 @@ struct RowValues {
   void Head(std::string_view) const {}
   void Rest(std::string_view) const {}
   void Bare(int) const {}
+  void Step(std::size_t) const {}
 };
 
 // Placeholders in place of the values, with everything the rewrite's decisions depended on
@@ -209,6 +212,11 @@ struct TemplateValues {
     result.maxRestMarkers = std::max(result.maxRestMarkers, markers);
   }
   void Bare(int) const { result.valueShaped = true; }
+  void Step(std::size_t size) const {
+    ++result.steps;
+    result.work += size;
+    result.longest = std::max(result.longest, size);
+  }
 };
 
 }  // namespace

@@ -64,6 +64,9 @@ struct QueryTemplate {
   bool valueShaped = false;        // the rewrite's course could depend on the values
   std::size_t maxRestUnits = 0;    // longest text the clause tail cut was applied to
   std::size_t maxRestMarkers = 0;  // most placeholders such a text held
+  std::size_t steps = 0;           // references rewritten
+  std::size_t work = 0;            // text gone through, summed over the steps
+  std::size_t longest = 0;         // longest text a step left
 };
 
 // Rewrites `lowerQuery` with `marker(column)` (each beginning with `prefix`, built of letters

@@ -127,6 +127,37 @@ TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
   EXPECT_GT(fast, compared / 4);
 }
 
+TEST(CompiledQuery, RowsTheRewriteRefusesAsTooLongAreLeftToIt) {
+  const Table t;
+  const QueryColumns columns(t.headers, t.codes);
+  script::ScriptControl engine;
+  engine.SetLanguage("vbscript");
+  // The clause comes last: no text follows it that a value could push to the clause tail cut.
+  const std::string lower = LowerCase("[pop] > 1 and [Name] #contains# 'a'");
+  const auto cq = CompiledQuery::Compile(lower, columns);
+  ASSERT_TRUE(cq);
+  struct Case {
+    std::string value;
+    bool fits;  // the rewrite builds the row's text within its limits
+  } cases[] = {
+      {"plain", true},
+      {"two\r\nlines", true},
+      {std::string(kMaxWorkingText / 2 + 10, '\''), false},  // doubled past the limit
+      {std::string(kMaxWorkingText / 4, '\n'), false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> row = {"o", "", "1", "2", c.value, "3", "4", "c", "5"};
+    const std::vector<std::string_view> cells(row.begin(), row.end());
+    const std::optional<bool> exact = Exact(lower, columns, cells, engine);
+    EXPECT_EQ(exact.has_value(), c.fits) << c.value.size();
+    std::vector<std::string_view> slotCells;
+    for (int col : cq->Columns())
+      slotCells.push_back(cells[static_cast<std::size_t>(col - 1)]);
+    // The compiled form takes the rows that fit, a multi-line one too, and leaves the others.
+    EXPECT_EQ(cq->Evaluate(slotCells), exact) << c.value.size();
+  }
+}
+
 TEST(CompiledQuery, RefusesQueriesWhoseCourseDependsOnTheValues) {
   const Table t;
   const QueryColumns columns(t.headers, t.codes);
