@@ -66,9 +66,8 @@ void FaultInjector::EnableCallLog(bool on) {
   Update();
 }
 
-std::optional<RuntimeError> FaultInjector::Enter(std::string_view operation, ItemId item,
-                                                 std::string_view objectId,
-                                                 std::string_view arguments) {
+bool FaultInjector::Enter(std::string_view operation, ItemId item, std::string_view objectId,
+                          std::string_view arguments) {
   if (logging_) {
     std::string line(operation);
     if (!arguments.empty()) line.append(" ").append(arguments);
@@ -95,9 +94,16 @@ std::optional<RuntimeError> FaultInjector::Enter(std::string_view operation, Ite
     }
     if (hit && !strike) strike = &rule;
   }
-  if (!strike) return std::nullopt;
+  if (!strike) return false;
   RuntimeError error(strike->failure.number, strike->failure.description, strike->failure.source);
-  if (strike->failure.strike == Strike::After) return error;
+  if (strike->failure.strike == Strike::Before) throw error;
+  pending_ = std::move(error);
+  return true;
+}
+
+void FaultInjector::RaisePending() {
+  RuntimeError error = std::move(*pending_);
+  pending_.reset();
   throw error;
 }
 

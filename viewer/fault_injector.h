@@ -106,10 +106,12 @@ class FaultInjector {
   bool Active() const noexcept { return active_; }
   // Called by an operation when Active(): logs the call (`arguments` already formatted) and
   // raises the error of the first armed fault that matches; when that fault strikes after the
-  // call's effect, returns its error instead, for the operation to raise as its last step.
-  [[nodiscard]] std::optional<RuntimeError> Enter(std::string_view operation, ItemId item,
-                                                  std::string_view objectId,
-                                                  std::string_view arguments);
+  // call's effect, keeps its error pending instead and returns true, for the operation to
+  // raise with RaisePending() as its last step.
+  [[nodiscard]] bool Enter(std::string_view operation, ItemId item, std::string_view objectId,
+                           std::string_view arguments);
+  // Raises the error Enter left pending.
+  [[noreturn]] void RaisePending();
 
  private:
   // When an armed fault strikes.
@@ -131,10 +133,11 @@ class FaultInjector {
   // Recomputes active_.
   void Update() { active_ = logging_ || !rules_.empty(); }
 
-  std::vector<Rule> rules_;       // armed faults, in arming order
-  std::vector<std::string> log_;  // the call log
-  bool logging_ = false;          // whether calls are logged
-  bool active_ = false;           // logging_ or any rule armed
+  std::vector<Rule> rules_;              // armed faults, in arming order
+  std::vector<std::string> log_;         // the call log
+  std::optional<RuntimeError> pending_;  // the error of a fault striking after the call
+  bool logging_ = false;                 // whether calls are logged
+  bool active_ = false;                  // logging_ or any rule armed
 };
 
 }  // namespace vx::viewer

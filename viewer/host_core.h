@@ -24,15 +24,16 @@ void AppendLogArgument(std::string& out, std::string_view value);
 void AppendLogArgument(std::string& out, const Variant& value);
 
 // The error an operation raises once it has taken effect: that of a fault armed to strike
-// after the call, or none. Every operation ends with Raise() or Deliver(result).
+// after the call, kept by the injector, or none. Every operation ends with Raise() or
+// Deliver(result).
 class [[nodiscard]] PendingFault {
  public:
   PendingFault() = default;
-  explicit PendingFault(std::optional<RuntimeError> error) : error_(std::move(error)) {}
+  explicit PendingFault(FaultInjector* faults) : faults_(faults) {}
   // Raises the pending error, if any.
   void Raise() const {
-    if (error_) [[unlikely]]
-      throw *error_;
+    if (faults_) [[unlikely]]
+      faults_->RaisePending();
   }
   // Raises the pending error, if any; else gives back the operation's result.
   template <typename T>
@@ -42,7 +43,7 @@ class [[nodiscard]] PendingFault {
   }
 
  private:
-  std::optional<RuntimeError> error_;
+  FaultInjector* faults_ = nullptr;  // the injector holding the error; nullptr for none
 };
 
 struct HostCore {
@@ -65,7 +66,7 @@ struct HostCore {
       AppendLogArgument(text, arg);
     };
     (append(args), ...);
-    return PendingFault(faults.Enter(operation, item, objectId, text));
+    return PendingFault(faults.Enter(operation, item, objectId, text) ? &faults : nullptr);
   }
   // Raises a host error with `description` and the viewer's source.
   [[noreturn]] static void Fail(int number, std::string description);

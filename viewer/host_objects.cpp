@@ -27,14 +27,16 @@ void FeatureObject::GetPosition(Variant& x, Variant& y, Variant& z, Variant& a, 
 
 std::string FeatureObject::GetObjectID() {
   PendingFault fault;
-  std::string id = Data("KXObject.GetObjectID", fault).objectId;
-  return fault.Deliver(std::move(id));
+  const FeatureData& data = Data("KXObject.GetObjectID", fault);
+  fault.Raise();  // a getter's effect is its result, which a failing call does not give
+  return data.objectId;
 }
 
 std::string FeatureObject::GetAttributeText() {
   PendingFault fault;
-  std::string text = Data("KXObject.GetAttributeText", fault).attributeText;
-  return fault.Deliver(std::move(text));
+  const FeatureData& data = Data("KXObject.GetAttributeText", fault);
+  fault.Raise();
+  return data.attributeText;
 }
 
 void ItemObject::SetOption(std::int32_t option) {

@@ -279,7 +279,8 @@ std::shared_ptr<Object> ViewerHost::GetObject(ItemId item) {
         spareHandle_->Rebind(item);
       else
         spareHandle_ = std::make_shared<FeatureObject>(core_, item);
-      return fault.Deliver(spareHandle_);
+      fault.Raise();
+      return spareHandle_;
     case ItemKind::Polygon:
       return fault.Deliver(std::make_shared<PolygonObject>(core_, item));
     case ItemKind::Group:
@@ -343,7 +344,8 @@ void ViewerHost::SetVisibility(ItemId item, std::int32_t visible) {
 std::string ViewerHost::GetClientData(ItemId item, std::string_view key) {
   const PendingFault fault = core_->Enter("KXTree.GetClientData", item, {}, item, key);
   core_->RequireLive("KXTree.GetClientData", item);
-  return fault.Deliver(core_->tree.ClientData(item, key));
+  fault.Raise();
+  return core_->tree.ClientData(item, key);
 }
 
 void ViewerHost::SetClientData(ItemId item, std::string_view key, std::string_view text) {
