@@ -1,10 +1,12 @@
 // The reference host's per-feature hot path as the row loader drives it (GetObject, then
-// position, attribute text and object ID), and building the tree, on 10^4 to 10^6 features.
+// position, attribute text and object ID), building the tree, and the tree calls of the
+// Perform actions, on 10^4 to 10^6 features.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <string>
 
+#include "host/kx_item.h"
 #include "host/kx_object.h"
 #include "viewer/viewer_host.h"
 
@@ -92,6 +94,44 @@ void BM_ObjectIdToItem(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ObjectIdToItem)->Arg(1'000'000);
+
+// One round of every tree call the Perform actions and the export make, on items spread over a
+// layer of 10^4 or 10^6 features: a per-call cost that grows with the layer is a scan. Each
+// round maps an object ID, shows it, moves it into a group and back (to the end of the
+// layer's million children), reads and writes client data, sets a layer parameter, creates a
+// group with a subgroup and finds and deletes it, suspends and resumes tree updates, hands one
+// item to the edit set, and deletes a feature from the middle of the layer.
+void BM_ActionTreeCalls(benchmark::State& state) {
+  ViewerHost host;
+  const std::int64_t n = state.range(0);
+  const vx::ItemId layer = AddLayer(host, n);
+  const vx::ItemId other = host.Tree().AddGroup(0, "other");
+  std::int64_t i = 0;
+  std::string id;
+  for (auto _ : state) {
+    id = "obj" + std::to_string((i * 7919) % n);
+    const vx::ItemId item = host.ObjectIDToItemID(id);
+    host.SetVisibility(item, 0);
+    host.SetVisibility(item, 1);
+    host.MoveItem(item, other);
+    host.MoveItem(item, layer);
+    host.SetClientData(other, "LayerBaseInfo", host.GetClientData(layer, "LayerBaseInfo"));
+    host.GetLayer(layer)->SetParam(5300, vx::Variant(other));
+    const vx::ItemId group = host.CreateGroup("AttributeResultExportTemp_", 0);
+    host.CreateSubGroup("Shape", group);
+    host.DeleteItem(host.FindItem("AttributeResultExportTemp_"));
+    host.EnableTreeUpdates(0);
+    host.EnableTreeUpdates(1);
+    host.EditItems(vx::Variant(vx::Variant::Array{vx::Variant(item)}));
+    // A feature deleted from the middle of the layer and added again at its end.
+    host.DeleteItem(host.ObjectIDToItemID("obj" + std::to_string(i % n)));
+    host.Tree().AddFeature(layer, "f", FeatureData{"obj" + std::to_string(i % n), 0, 0, 0, ""});
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["items"] = static_cast<double>(host.Tree().Size());
+}
+BENCHMARK(BM_ActionTreeCalls)->Arg(10'000)->Arg(1'000'000);
 
 }  // namespace
 

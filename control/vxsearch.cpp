@@ -147,7 +147,11 @@ void VXSearch::PerformButton_Click() {
   std::vector<const forms::Control*> entries;
   for (const forms::Control* e : PerformEntries())
     entries.push_back(e);
-  ui_.PopupMenu(entries, x, y);
+  const int chosen = ui_.PopupMenu(entries, x, y);
+  // Only an entry the user could choose runs: one that is shown and enabled.
+  if (chosen >= 0 && chosen < static_cast<int>(entries.size()) && entries[chosen]->Visible() &&
+      entries[chosen]->Enabled())
+    PerformMenuEntry_Click(chosen);
 }
 
 void VXSearch::Resize(float width, float height) {

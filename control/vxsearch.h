@@ -2,15 +2,18 @@
 // (public, so a front end binds them and a test drives them), the event handlers named
 // control_event, and the private operations named by verbs. The definition is split by
 // subsystem: control/ (shell, layout, dispatch), catalogue/ (field list and rows),
-// query/ (composer, evaluator and area picker).
+// query/ (composer, evaluator and area picker), actions/ (selection commands, Perform actions,
+// export).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "actions/export_plan.h"
 #include "host/kx.h"
 #include "host/kx_creator.h"
 #include "host/kx_object.h"
@@ -100,6 +103,21 @@ class VXSearch {
   void KX_OnRButtonDown(std::int32_t flags, std::int32_t x, std::int32_t y, std::int32_t& handled);
   void KX_OnFrame();
 
+  void SelectAll_Click();
+  void ClearAll_Click();
+  void Invert_Click();
+  void ListView1_Click();
+  void ShowExclusive_Click();
+  void HideExclusive_Click();
+  void CopyCollection_Click();
+  void MoveCollection_Click();
+  void ExportResult_Click();
+  void Edit_Click();
+  void EditAnnotations_Click();
+  void Delete_Click();
+  // The click of Perform menu entry `code` (its position in PerformEntries()).
+  void PerformMenuEntry_Click(int code);
+
   // --- Operations shared across subsystems ---
 
   // Clears the field list and the result table and reloads them for LayerID.
@@ -108,6 +126,10 @@ class VXSearch {
   void ExecuteQuery();
   // Puts the area picker into rectangle mode.
   void SetRectangleMode();
+  // Selects every row (0), none (1, and any other code) or inverts the selection (2).
+  void ApplySelection(std::int16_t mode);
+  // Applies action `code` (0 to 7, the Perform menu's entries) to the rows through the host.
+  void PerformAction(std::int16_t code);
 
   // --- Control state ---
 
@@ -298,6 +320,16 @@ class VXSearch {
   // Runs the query over every row with `engine`; `working` holds the row's expression as far
   // as it was rewritten when an error leaves.
   void RunQueryRows(script::ScriptControl& engine, std::string& working);
+  // Asks the save dialog for a file and prepares the export group; nullopt when cancelled.
+  std::optional<ExportPlan> PrepareExport();
+  // Hands the export group to the shape export plug-in and moves the objects back.
+  void ExportGroup(const ExportPlan& plan);
+  // Moves the export group's children back into LayerID and deletes the temporary group
+  // (kept when it is empty and `keepEmpty`, or when a child could not be moved back). Returns
+  // whether the group had a child; raises the first failure.
+  bool ReturnExportedObjects(const ExportPlan& plan, bool keepEmpty);
+  // Asks the Yes/No question `text` titled `title`, Yes being the default; true for Yes.
+  bool Confirm(std::string_view title, std::string_view text);
 
   UiServices& ui_;
   const ObjectRegistry& registry_;

@@ -8,7 +8,7 @@ int HeadlessUi::MessageBox(std::string_view text, int buttons, std::string_view 
   messages.push_back({std::string(text), buttons, std::string(title)});
   if (onMessage) onMessage(messages.back());
   if ((buttons & 0xF) != kMsgYesNo) return kAnswerOk;
-  if (answers.empty()) return kAnswerYes;
+  if (answers.empty()) return defaultAnswer;
   const int answer = answers.front();
   answers.pop_front();
   return answer;
@@ -25,7 +25,7 @@ void HeadlessUi::ShowPanelWindow(int command) {
 
 std::string HeadlessUi::ShowSaveDialog(const forms::CommonDialog& dialog) {
   dialogTitles.push_back(dialog.DialogTitle());
-  if (savePaths.empty()) return {};
+  if (savePaths.empty()) return defaultSavePath;
   std::string path = std::move(savePaths.front());
   savePaths.pop_front();
   return path;

@@ -32,11 +32,15 @@ class HeadlessUi : public UiServices {
   std::string ShowSaveDialog(const forms::CommonDialog& dialog) override;
   int PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) override;
 
-  // Answers for the next questions (Yes/No boxes); when empty a question gets its default
-  // button (Yes). OK-only boxes always answer OK.
+  // Answers for the next questions (Yes/No boxes); when empty a question gets defaultAnswer.
+  // OK-only boxes always answer OK.
   std::deque<int> answers;
-  // Paths for the next save dialogs; when empty the dialog is cancelled ("").
+  // The answer of a question when `answers` is empty: its default button, Yes, unless set.
+  int defaultAnswer = kAnswerYes;
+  // Paths for the next save dialogs; when empty the dialog returns defaultSavePath.
   std::deque<std::string> savePaths;
+  // What a save dialog returns when `savePaths` is empty: "" (cancelled) unless set.
+  std::string defaultSavePath;
   // Entry positions for the next popups; when empty nothing is chosen.
   std::deque<int> popupChoices;
   // Called for every message box as it is shown (the command-line program prints them).

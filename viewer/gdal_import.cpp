@@ -357,6 +357,7 @@ class LayerLoader {
     OGRLayer& layer = *plan_.layer;
     layer.ResetReading();
     std::int64_t index = 0;
+    std::vector<std::uint8_t> wkb;  // the current feature's geometry, when kept as WKB
     for (;;) {
       errors_.Clear();
       OGRFeatureUniquePtr feature(layer.GetNextFeature());
@@ -365,16 +366,18 @@ class LayerLoader {
       if (plan_.cells) plan_.cells->Next(feature->GetFID());
       Position at = PositionOf(feature->GetGeometryRef());
       if (plan_.swapXY) std::swap(at.x, at.y);
+      const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), wkb);
       // The tree refuses an object ID it already holds; only then is a free one looked for.
       // A label's ID is checked first, since the feature's text names it.
       MakeIds(fid, annotated, annotated);
       WriteText(*feature, annotated);
       if (!tree_.AddFeature(result.featureGroup, featureId_,
-                            FeatureData{featureId_, at.x, at.y, at.z, writer_.Text()})) {
+                            FeatureData{featureId_, at.x, at.y, at.z, writer_.Text(), geometry},
+                            wkb)) {
         MakeIds(fid, annotated, true);
         WriteText(*feature, annotated);
         tree_.AddFeature(result.featureGroup, featureId_,
-                         FeatureData{featureId_, at.x, at.y, at.z, writer_.Text()});
+                         FeatureData{featureId_, at.x, at.y, at.z, writer_.Text(), geometry}, wkb);
       }
       if (annotated) {
         const std::string label = plan_.cells ? std::string(plan_.cells->Cell(plan_.labelField))
@@ -401,6 +404,29 @@ class LayerLoader {
   }
 
  private:
+  // How the feature's geometry is kept: a plain point as the position itself, anything else
+  // as ISO WKB in `wkb` (easting first, like the position); `wkb` is left empty unless needed.
+  GeometryRef KeepGeometry(OGRGeometry* geometry, std::vector<std::uint8_t>& wkb) const {
+    wkb.clear();
+    GeometryRef ref;
+    if (!geometry || geometry->IsEmpty()) {
+      ref.kind = GeometryKind::None;
+      return ref;
+    }
+    if (wkbFlatten(geometry->getGeometryType()) == wkbPoint && !geometry->IsMeasured()) {
+      ref.hasZ = geometry->Is3D() != 0;
+      return ref;
+    }
+    if (plan_.swapXY) geometry->swapXY();
+    wkb.resize(geometry->WkbSize());
+    if (geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso) != OGRERR_NONE) {
+      wkb.clear();  // cannot be kept: the position stands for it
+      return ref;
+    }
+    ref.kind = GeometryKind::Wkb;
+    return ref;
+  }
+
   // Writes the attribute text of `feature` into writer_.
   void WriteText(OGRFeature& feature, bool annotated) {
     writer_.Begin(annotated ? std::string_view(labelId_) : std::string_view());

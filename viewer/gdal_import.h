@@ -13,6 +13,8 @@
 //     envelope's centre when neither can be computed); in the layer's own coordinates, X
 //     easting or longitude and Y northing or latitude; Z the point's height, else 0. No
 //     geometry: 0, 0, 0.
+//   - geometry: kept as loaded for the shape export (ObjectTree::Wkb), easting first like the
+//     position; a plain point is its position, a feature without geometry has none.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,
 //     2 real, 0 for everything else; a null or unset field is an empty value. A CSV table's
 //     values are written exactly as the file holds them, and a column detected as numeric

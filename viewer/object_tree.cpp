@@ -38,11 +38,18 @@ ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind) {
   return id;
 }
 
-ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind,
-                             FeatureData data) {
+ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
+                             std::span<const std::uint8_t> wkb) {
   const std::uint32_t hash = FlatIndex::Hash(data.objectId);
   if (ItemOfObject(data.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
+  if (!wkb.empty()) {
+    data.geometry.handle = geometries_.Add(wkb);
+    data.geometry.size = static_cast<std::uint32_t>(wkb.size());
+    data.geometry.kind = GeometryKind::Wkb;
+  } else if (data.geometry.kind == GeometryKind::Wkb) {
+    data.geometry = GeometryRef{};  // no bytes given: the object's position stands for it
+  }
   std::uint32_t slot;
   if (!freeFeatures_.empty()) {
     slot = freeFeatures_.back();
@@ -62,12 +69,13 @@ ItemId ObjectTree::AddGroup(ItemId parent, std::string_view name) {
   return Add(parent, name, ItemKind::Group);
 }
 
-ItemId ObjectTree::AddFeature(ItemId parent, std::string_view name, FeatureData data) {
-  return AddObject(parent, name, ItemKind::Feature, std::move(data));
+ItemId ObjectTree::AddFeature(ItemId parent, std::string_view name, FeatureData data,
+                              std::span<const std::uint8_t> wkb) {
+  return AddObject(parent, name, ItemKind::Feature, std::move(data), wkb);
 }
 
 ItemId ObjectTree::AddAnnotation(ItemId parent, std::string_view name, FeatureData data) {
-  return AddObject(parent, name, ItemKind::Annotation, std::move(data));
+  return AddObject(parent, name, ItemKind::Annotation, std::move(data), {});
 }
 
 ItemId ObjectTree::AddEmpty(ItemId parent, std::string_view name) {
@@ -152,6 +160,7 @@ void ObjectTree::Kill(ItemId id) {
   if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) {
     FeatureData& data = features_[item.feature];
     byObjectId_.Erase(id, FlatIndex::Hash(data.objectId));
+    if (data.geometry.kind == GeometryKind::Wkb) geometries_.Release(data.geometry.size);
     data = FeatureData{};  // releases the texts
     freeFeatures_.push_back(item.feature);
   }

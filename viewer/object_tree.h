@@ -16,6 +16,7 @@
 
 #include "host/types.h"
 #include "viewer/flat_index.h"
+#include "viewer/geometry_store.h"
 
 namespace vx::viewer {
 
@@ -28,6 +29,21 @@ enum class ItemKind : std::uint8_t {
   Empty,       // an item without an object (GetObject yields none)
 };
 
+// How a feature's geometry is kept.
+enum class GeometryKind : std::uint8_t {
+  Position,  // the point at the object's position: x, y, and z when it has a height
+  None,      // the feature has no geometry
+  Wkb,       // ISO well-known binary, little-endian, in the tree's geometry store
+};
+
+// A feature's geometry as the tree keeps it (16 bytes).
+struct GeometryRef {
+  GeometryStore::Handle handle = 0;            // Wkb: where its bytes lie (set by the tree)
+  std::uint32_t size = 0;                      // Wkb: their length (set by the tree)
+  GeometryKind kind = GeometryKind::Position;  // how it is kept
+  bool hasZ = false;                           // Position: the point has a height
+};
+
 // The data of a feature or annotation object.
 struct FeatureData {
   std::string objectId;       // unique within the viewer
@@ -35,6 +51,7 @@ struct FeatureData {
   double y = 0;               // northing or latitude
   double z = 0;               // height
   std::string attributeText;  // the "FieldsData" XML text (may be empty)
+  GeometryRef geometry{};     // the geometry it was loaded with (a point by default)
 };
 
 // A vertex of a polygon item.
@@ -50,8 +67,10 @@ class ObjectTree {
   // Adds a group as the last child of `parent` (0: top level). Returns its ID.
   ItemId AddGroup(ItemId parent, std::string_view name);
   // Adds a feature object; `name` is the item's name in the tree. Fails when the object ID is
-  // already taken (returns 0).
-  ItemId AddFeature(ItemId parent, std::string_view name, FeatureData data);
+  // already taken (returns 0). Non-empty `wkb` is the feature's geometry as ISO well-known
+  // binary (little-endian): the tree keeps a copy and the geometry's kind becomes Wkb.
+  ItemId AddFeature(ItemId parent, std::string_view name, FeatureData data,
+                    std::span<const std::uint8_t> wkb = {});
   // Adds an annotation (label) object with its own object ID; same rules as AddFeature.
   ItemId AddAnnotation(ItemId parent, std::string_view name, FeatureData data);
   // Adds an item that has no object.
@@ -79,8 +98,14 @@ class ObjectTree {
   // The object data of a feature or annotation item; nullptr otherwise. The pointer stays valid
   // until objects are added or removed.
   const FeatureData* Feature(ItemId id) const;
-  // Writable object data; the object ID must not be changed through it (it is indexed).
+  // Writable object data; the object ID (it is indexed) and the geometry reference must not
+  // be changed through it.
   FeatureData* MutableFeature(ItemId id);
+  // The well-known binary of a feature kept as Wkb; empty for any other geometry.
+  std::span<const std::uint8_t> Wkb(const FeatureData& data) const {
+    if (data.geometry.kind != GeometryKind::Wkb) return {};
+    return geometries_.Get(data.geometry.handle, data.geometry.size);
+  }
   // The item holding the object with ID text `objectId`; 0 when none (hash lookup).
   ItemId ItemOfObject(std::string_view objectId) const;
   // The first live item (lowest ID) named `name`; 0 when none (hash lookup).
@@ -149,7 +174,8 @@ class ObjectTree {
   // Creates an item as the last child of `parent`; 0 when the parent is unknown.
   ItemId Add(ItemId parent, std::string_view name, ItemKind kind);
   // Adds a feature or annotation object item.
-  ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data);
+  ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
+                   std::span<const std::uint8_t> wkb);
   // Appends `id` to the children of `parent` (0: top level).
   void Link(ItemId id, ItemId parent);
   // Takes `id` out of its parent's children.
@@ -164,6 +190,7 @@ class ObjectTree {
   std::vector<Item> items_ = std::vector<Item>(1);    // by ID; [0] is the root of the top level
   std::vector<FeatureData> features_;                 // object data of feature/annotation items
   std::vector<std::uint32_t> freeFeatures_;           // slots of features_ free for reuse
+  GeometryStore geometries_;                          // geometries kept as WKB
   FlatIndex byObjectId_;                              // object ID text -> item
   FlatIndex byName_;                                  // name -> lowest live item of that name
   std::unordered_map<ItemId, KeyValues> clientData_;  // client data of the few items with any

@@ -149,6 +149,8 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   const ObjectTree& Tree() const { return core_->tree; }
   // The fault injector and call log.
   FaultInjector& Faults() { return core_->faults; }
+  // The state shared with the objects the host hands out (the shape export plug-in's too).
+  const std::shared_ptr<HostCore>& Core() const { return core_; }
   // The camera and its conversions.
   MapWindow& Window() { return window_; }
   const MapWindow& Window() const { return window_; }

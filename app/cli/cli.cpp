@@ -9,6 +9,7 @@
 
 #include "app/cli/eval_lines.h"
 #include "app/cli/output.h"
+#include "app/cli/perform_names.h"
 #include "app/cli/script_runner.h"
 #include "app/cli/session.h"
 #include "platform/error.h"
@@ -20,6 +21,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vxsearch [--layer NAME|ID] [--annotate FIELD] [--fields] [--query TEXT]\n"
+    "                [--select all|clear|invert]\n"
+    "                [--perform show|hide|copy|group|export|edit|annotations|delete]\n"
+    "                [--answer yes|no] [--output PATH] [--selected] [--print-tree]\n"
     "                [--script FILE|-] [--fail OPERATION[:N]]... [--log-calls FILE]\n"
     "                [--print-state] SOURCE\n"
     "       vxsearch --eval            (evaluates expressions from stdin, one per line)\n"
@@ -35,9 +39,15 @@ struct Options {
   std::string layer;
   std::optional<std::string> annotate;
   std::optional<std::string> query;
+  std::optional<std::string> select;
+  std::optional<std::string> perform;
+  std::optional<std::string> output;
   std::optional<std::string> script;
   std::optional<std::string> logCalls;
   std::vector<Fault> faults;
+  bool answerYes = false;
+  bool selected = false;
+  bool printTree = false;
   std::string source;
   bool fields = false;
   bool eval = false;
@@ -101,6 +111,32 @@ std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream&
       if (!(o.annotate = value())) return std::nullopt;
     } else if (a == "--query") {
       if (!(o.query = value())) return std::nullopt;
+    } else if (a == "--select") {
+      if (!(o.select = value())) return std::nullopt;
+      if (!FindSelectClick(*o.select)) {
+        err << "vxsearch: --select takes all, clear or invert\n" << kUsage;
+        return std::nullopt;
+      }
+    } else if (a == "--perform") {
+      if (!(o.perform = value())) return std::nullopt;
+      if (!FindPerformClick(*o.perform)) {
+        err << "vxsearch: --perform takes one of " << kPerformNames << '\n' << kUsage;
+        return std::nullopt;
+      }
+    } else if (a == "--answer") {
+      const auto v = value();
+      if (!v) return std::nullopt;
+      if (*v != "yes" && *v != "no") {
+        err << "vxsearch: --answer takes yes or no\n" << kUsage;
+        return std::nullopt;
+      }
+      o.answerYes = *v == "yes";
+    } else if (a == "--output") {
+      if (!(o.output = value())) return std::nullopt;
+    } else if (a == "--selected") {
+      o.selected = true;
+    } else if (a == "--print-tree") {
+      o.printTree = true;
     } else if (a == "--script") {
       if (!(o.script = value())) return std::nullopt;
       std::error_code ec;
@@ -193,6 +229,10 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   };
   try {
     session.emplace(err, prepare);
+    // Questions are answered No unless --answer yes; the save dialog returns --output, or is
+    // cancelled without it.
+    session->Ui().defaultAnswer = o->answerYes ? kAnswerYes : kAnswerNo;
+    if (o->output) session->Ui().defaultSavePath = *o->output;
     // A layer given by name also chooses which layer of a dataset is loaded.
     const bool byName =
         !o->layer.empty() && o->layer.find_first_not_of("0123456789") != std::string::npos;
@@ -202,6 +242,19 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (o->query) {
       session->Panel().Query.SetText(*o->query);
       session->Panel().NewSearch_Click();
+    }
+    if (o->select) (session->Panel().**FindSelectClick(*o->select))();
+    if (o->perform) {
+      // An action reports its failures in a message box (OK only); the run then fails too.
+      const auto errorBoxes = [&] {
+        std::size_t n = 0;
+        for (const HeadlessUi::Message& m : session->Ui().messages)
+          if ((m.buttons & 0xF) == kMsgOkOnly) ++n;
+        return n;
+      };
+      const std::size_t before = errorBoxes();
+      (session->Panel().**FindPerformClick(*o->perform))();
+      if (errorBoxes() > before) status = kExitPanelError;
     }
     if (o->script) {
       std::ifstream file;
@@ -235,7 +288,8 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
   if (o->fields)
     WriteFields(out, p.SearchAttribute);
   else
-    WriteTable(out, p.ListView1);
+    WriteTable(out, p.ListView1, o->selected);
+  if (o->printTree) WriteTree(out, session->Host().Tree());
   if (o->printState) WriteState(out, *session);
   err << "count: " << p.FoundObjects.Caption() << '\n';
   const bool logged = !o->logCalls || WriteCallLog(*o->logCalls, session->Host().Faults(), err);

@@ -23,7 +23,7 @@ void WriteEscaped(std::ostream& out, std::string_view text) {
   out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
 }
 
-void WriteTable(std::ostream& out, const forms::ListView& list) {
+void WriteTable(std::ostream& out, const forms::ListView& list, bool selectedOnly) {
   out << "Selected";
   for (int c = 1; c <= list.ColumnCount(); ++c) {
     out << '\t';
@@ -31,6 +31,7 @@ void WriteTable(std::ostream& out, const forms::ListView& list) {
   }
   out << '\n';
   for (std::int64_t r = 1; r <= list.RowCount(); ++r) {
+    if (selectedOnly && !list.Selected(r)) continue;
     out << (list.Selected(r) ? '1' : '0');
     for (int c = 1; c <= list.ColumnCount(); ++c) {
       out << '\t';

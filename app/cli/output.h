@@ -16,8 +16,8 @@ class Session;
 // Writes `text` with TAB, line breaks and backslash written as \t, \n (\r as \r), \\.
 void WriteEscaped(std::ostream& out, std::string_view text);
 // The result table: a header line "Selected" TAB the column headers, then per row 1 or 0 TAB
-// the row text and every sub-item.
-void WriteTable(std::ostream& out, const forms::ListView& list);
+// the row text and every sub-item; only the selected rows when `selectedOnly`.
+void WriteTable(std::ostream& out, const forms::ListView& list, bool selectedOnly = false);
 // The field list: INDEX TAB TEXT TAB TYPECODE per entry.
 void WriteFields(std::ostream& out, const forms::ListBox& fields);
 // The object tree, one line per item in pre-order: depth (0 for top-level items) TAB item ID

@@ -4,8 +4,10 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/cli/output.h"
+#include "app/cli/perform_names.h"
 #include "platform/error.h"
 
 namespace vx::cli {
@@ -86,6 +88,7 @@ constexpr std::pair<std::string_view, Handler> kClicks[] = {
     {"ANDButton", &VXSearch::ANDButton_Click},
     {"AnyPart", &VXSearch::AnyPart_Click},
     {"ClearQuery", &VXSearch::ClearQuery_Click},
+    {"ClearAll", &VXSearch::ClearAll_Click},
     {"ClosePar", &VXSearch::ClosePar_Click},
     {"Command1", &VXSearch::Command1_Click},
     {"Different", &VXSearch::Different_Click},
@@ -94,6 +97,8 @@ constexpr std::pair<std::string_view, Handler> kClicks[] = {
     {"GetPoint1", &VXSearch::GetPoint1_Click},
     {"Greater", &VXSearch::Greater_Click},
     {"GreaterEqual", &VXSearch::GreaterEqual_Click},
+    {"Invert", &VXSearch::Invert_Click},
+    {"ListView1", &VXSearch::ListView1_Click},
     {"NewSearch", &VXSearch::NewSearch_Click},
     {"NotButton", &VXSearch::NotButton_Click},
     {"NumericAdd", &VXSearch::NumericAdd_Click},
@@ -102,6 +107,7 @@ constexpr std::pair<std::string_view, Handler> kClicks[] = {
     {"PerformButton", &VXSearch::PerformButton_Click},
     {"PivotAdd", &VXSearch::PivotAdd_Click},
     {"SearchAttribute", &VXSearch::SearchAttribute_Click},
+    {"SelectAll", &VXSearch::SelectAll_Click},
     {"Smaller", &VXSearch::Smaller_Click},
     {"SmallerEqual", &VXSearch::SmallerEqual_Click},
     {"StartField", &VXSearch::StartField_Click},
@@ -127,6 +133,11 @@ constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
      }},
     {"count", [](Context& c) { c.out << c.panel.FoundObjects.Caption() << '\n'; }},
     {"tree", [](Context& c) { WriteTree(c.out, c.session.Host().Tree()); }},
+    {"edit",
+     [](Context& c) {
+       for (const ItemId id : c.session.Host().EditSet())
+         c.out << id << '\n';
+     }},
     {"state", [](Context& c) { WriteState(c.out, c.session); }},
 };
 
@@ -156,6 +167,39 @@ void Print(Context& c, std::string_view what) {
     Fail(c, "nothing to print named " + Quote(what));
   }
   c.out << '\n';
+}
+
+// `line` without the blanks (spaces and tabs) around it.
+std::string_view Trim(std::string_view line) {
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+}
+
+// A user's clicks that leave exactly the rows in `list` (numbers from 1, separated by commas)
+// selected, then the table's click. Every number is checked before any row changes.
+void SelectRows(Context& c, std::string_view list) {
+  std::vector<std::int64_t> rows;
+  while (!list.empty()) {
+    const auto comma = list.find(',');
+    rows.push_back(Number<std::int64_t>(c, Trim(list.substr(0, comma))));
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+  }
+  forms::ListView& table = c.panel.ListView1;
+  for (const std::int64_t row : rows)
+    if (row < 1 || row > table.RowCount())
+      throw RuntimeError(err::kIndexOutOfBounds,
+                         "No row " + std::to_string(row) + " in a table of " +
+                             std::to_string(table.RowCount()) + " rows",
+                         std::string(kPanelErrorSource));
+  {
+    forms::ListView::UpdateBatch batch(table);
+    for (std::int64_t r = 1; r <= table.RowCount(); ++r)
+      table.SetSelected(r, false);
+    for (const std::int64_t row : rows)
+      table.SetSelected(row, true);
+  }
+  c.panel.ListView1_Click();
 }
 
 constexpr Command kCommands[] = {
@@ -239,16 +283,21 @@ constexpr Command kCommands[] = {
        if (args != "yes" && args != "no") Fail(c, "answer yes or no");
        c.session.Ui().answers.push_back(args == "yes" ? kAnswerYes : kAnswerNo);
      }},
-    {"print", "print table|fields|query|count|tree|state|NAME",
+    {"rows", "rows N,N,...", [](Context& c, std::string_view args) { SelectRows(c, args); }},
+    {"perform", "perform show|hide|copy|group|export|edit|annotations|delete",
+     [](Context& c, std::string_view args) {
+       const PerformClick* click = FindPerformClick(args);
+       if (!click) Fail(c, "no Perform entry named " + Quote(args));
+       (c.panel.**click)();
+     }},
+    {"output", "output PATH|cancel",
+     [](Context& c, std::string_view args) {
+       if (args.empty()) Fail(c, "output takes a path or cancel");
+       c.session.Ui().savePaths.push_back(args == "cancel" ? std::string() : std::string(args));
+     }},
+    {"print", "print table|fields|query|count|tree|state|edit|NAME",
      [](Context& c, std::string_view args) { Print(c, args); }},
 };
-
-// `line` without the blanks (spaces and tabs) around it.
-std::string_view Trim(std::string_view line) {
-  const auto first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
 
 }  // namespace
 

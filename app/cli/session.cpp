@@ -12,6 +12,7 @@
 #include "platform/xml.h"
 #include "viewer/gdal_import.h"
 #include "viewer/scene_file.h"
+#include "viewer/shape_plugin.h"
 
 namespace vx::cli {
 
@@ -36,6 +37,7 @@ bool IsSceneFile(const std::filesystem::path& path, std::string& text) {
 Session::Session(std::ostream& err, const std::function<void(viewer::ViewerHost&)>& prepare)
     : err_(err), host_(std::make_shared<viewer::ViewerHost>()) {
   viewer::RegisterViewerHost(registry_, host_);
+  viewer::RegisterShapePlugin(registry_, host_);
   RegisterXmlDocument(registry_);
   script::RegisterScriptControl(registry_);
   ui_.onMessage = [&err](const HeadlessUi::Message& m) { WriteMessage(err, m); };

@@ -7,14 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/viewer/shapefile_read.h"
 
 namespace vx::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vx::testing::ReadShapefile;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -363,6 +368,151 @@ TEST_F(CliTest, MalformedFaultsAreUsageErrors) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run({"--fail", c.fault, Scene()}), kExitUsage) << c.fault;
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+}
+
+TEST_F(CliTest, ActsOnTheSelectionFromTheCommandLine) {
+  const std::string shp = (dir_ / "big.shp").string();
+  EXPECT_EQ(Run({"--query", "[Pop] > 2000000", "--perform", "export", "--output", shp, Scene()}),
+            kExitOk)
+      << err.str();
+  EXPECT_EQ(ReadShapefile(shp).Column("Name"),
+            (std::vector<std::optional<std::string>>{"Ro\tme\\", "Paris"}));
+  EXPECT_EQ(err.str(), "count: 0 Objects selected\n");
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      // Without --answer the question is answered No.
+      {{"--select", "all", "--perform", "delete", "--selected"},
+       "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n"
+       "1\tp\t\t2.35\t48.85\tParis\t2100000\n"
+       "1\tr\t\t12.5\t41.9\tRo\\tme\\\\\t2800000\n"
+       "1\ts\t\t2.1\t41.4\tBarcelona\t1600000\n",
+       "message: Are you sure you want to delete selected items ? [Delete Objects]\n"
+       "count: 3 Objects selected\n"},
+      {{"--query", "[Pop] < 2000000", "--select", "invert", "--perform", "delete", "--answer",
+        "yes", "--print-tree"},
+       "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n"
+       "0\ts\t\t2.1\t41.4\tBarcelona\t1600000\n"
+       "0\t1\tgroup\tCities\t1\n"
+       "1\t4\tfeature\ts\t1\n"
+       "0\t5\tgroup\tRivers\t1\n",
+       "message: Are you sure you want to delete selected items ? [Delete Objects]\n"
+       "count: 0 Objects selected\n"},
+      {{"--query", "[Pop] < 2000000", "--perform", "hide", "--selected", "--print-tree"},
+       "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n"
+       "1\ts\t\t2.1\t41.4\tBarcelona\t1600000\n"
+       "0\t1\tgroup\tCities\t1\n"
+       "1\t2\tfeature\tp\t1\n"
+       "1\t3\tfeature\tr\t1\n"
+       "1\t4\tfeature\ts\t0\n"
+       "0\t5\tgroup\tRivers\t1\n",
+       "count: 1 Objects selected\n"},
+      {{"--query", "[Pop] > 0", "--select", "clear", "--perform", "group", "--answer", "yes",
+        "--selected"},
+       "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n",
+       "count: 0 Objects selected\n"},
+      // Without --output the save dialog is cancelled.
+      {{"--select", "all", "--perform", "export", "--selected"},
+       "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n"
+       "1\tp\t\t2.35\t48.85\tParis\t2100000\n"
+       "1\tr\t\t12.5\t41.9\tRo\\tme\\\\\t2800000\n"
+       "1\ts\t\t2.1\t41.4\tBarcelona\t1600000\n",
+       "count: 3 Objects selected\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(Scene());
+    EXPECT_EQ(Run(args), kExitOk) << args[1] << ' ' << err.str();
+    EXPECT_EQ(out.str(), c.out) << args[1];
+    EXPECT_EQ(err.str(), c.err) << args[1];
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "big.shp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5)
+      << "scene.json and big.shp, .shx, .dbf, .cpg";
+}
+
+TEST_F(CliTest, AFailedActionIsShownAndFailsTheRun) {
+  const std::string shp = (dir_ / "missing" / "out.shp").string();
+  EXPECT_EQ(Run({"--select", "all", "--perform", "export", "--output", shp, Scene()}),
+            kExitPanelError);
+  EXPECT_EQ(err.str(), "message: Cannot write '" + shp +
+                           "': no such folderKestrane.Viewer\n"
+                           "count: 3 Objects selected\n");
+  EXPECT_NE(out.str().find("1\tp\t"), std::string::npos);
+}
+
+TEST_F(CliTest, RejectsUnknownSelectionsActionsAndAnswers) {
+  const std::vector<std::string> cases[] = {
+      {"--select", "some"},    {"--select"},          {"--perform", "copy all"},
+      {"--perform", "Delete"}, {"--answer", "maybe"}, {"--output"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c;
+    args.push_back(Scene());
+    EXPECT_EQ(Run(args), kExitUsage) << c[0];
+    EXPECT_NE(err.str().find("usage: vxsearch"), std::string::npos) << c[0];
+  }
+}
+
+TEST_F(CliTest, ScriptsClickRowsPerformAndPrintTheEditSet) {
+  const std::string shp = (dir_ / "two.shp").string();
+  const std::string script =
+      "rows 1,3\n"
+      "print count\n"
+      "perform edit\n"
+      "print edit\n"
+      "click Invert\n"
+      "print FoundObjects\n"
+      "output cancel\n"
+      "perform export\n"
+      "print count\n"
+      "rows 3, 1\n"
+      "output " +
+      shp +
+      "\n"
+      "perform export\n"
+      "print count\n"
+      "click SelectAll\n"
+      "answer no\n"
+      "perform delete\n"
+      "answer yes\n"
+      "perform group\n"
+      "print tree\n"
+      "rows 1\n";
+  EXPECT_EQ(Run({"--script", "-", Scene()}, script), kExitPanelError);
+  EXPECT_EQ(out.str(),
+            "2 Objects selected \n"
+            "4\n2\n"
+            "1 Objects selected\n"
+            "1 Objects selected\n"
+            "0 Objects selected\n"
+            "0\t1\tgroup\tCities\t1\n"
+            "0\t5\tgroup\tRivers\t1\n"
+            "0\t7\tgroup\tAttributeResult_\t1\n"
+            "1\t4\tfeature\ts\t1\n"
+            "1\t3\tfeature\tr\t1\n"
+            "1\t2\tfeature\tp\t1\n"
+            "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n");
+  EXPECT_EQ(ReadShapefile(shp).Column("Name"),
+            (std::vector<std::optional<std::string>>{"Barcelona", "Paris"}));
+  EXPECT_NE(err.str().find("No row 1 in a table of 0 rows"), std::string::npos) << err.str();
+}
+
+TEST_F(CliTest, RejectsMalformedActionLines) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"rows 1,x", "\"x\" is not a whole number (usage: rows N,N,...)"},
+      {"rows 1,,2", "is not a whole number"},
+      {"perform explode", "no Perform entry named \"explode\""},
+      {"output", "output takes a path or cancel"},
+      {"print nothing", "nothing to print named \"nothing\""},
+  };
+  for (const auto& [line, message] : cases) {
+    EXPECT_EQ(Run({"--script", "-", Scene()}, line + "\n"), kExitUsage) << line;
+    EXPECT_NE(err.str().find(message), std::string::npos) << err.str();
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
 #include "tests/raised_error.h"
+#include "viewer/shape_plugin.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::testing {
@@ -44,6 +45,7 @@ class PanelTest : public ::testing::Test {
  protected:
   PanelTest() {
     RegisterViewerHost(registry, host);
+    viewer::RegisterShapePlugin(registry, host);
     RegisterXmlDocument(registry);
     script::RegisterScriptControl(registry);
   }

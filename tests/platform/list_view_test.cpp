@@ -78,6 +78,47 @@ TEST(ListView, RemovalShiftsRowsAndKeepsTheRest) {
   EXPECT_EQ(v.SubItem(1, 1), "t");
 }
 
+TEST(ListView, RemovingManyRowsAtOnceEqualsRemovingThemFromTheLast) {
+  // Tables of a few sizes, each with several removal patterns; every cell, selection and the
+  // rows added afterwards must come out as when the rows are removed one at a time.
+  const auto fill = [](ListView& v, int rows) {
+    AddColumns(v, 3);
+    for (int r = 1; r <= rows; ++r) {
+      const auto row = v.AddRow("r" + std::to_string(r));
+      if (r % 3 != 0) v.SetSubItem(row, 1, std::string(static_cast<std::size_t>(r % 7), 'x'));
+      v.SetSubItem(row, 2, std::to_string(r * r));
+      v.SetSelected(row, r % 4 == 1);
+    }
+  };
+  const auto contents = [](const ListView& v) {
+    std::vector<std::string> out;
+    for (std::int64_t r = 1; r <= v.RowCount(); ++r)
+      out.push_back(std::string(v.RowText(r)) + "|" + std::string(v.SubItem(r, 1)) + "|" +
+                    std::string(v.SubItem(r, 2)) + "|" + (v.Selected(r) ? "1" : "0"));
+    return out;
+  };
+  for (const int rows : {0, 1, 2, 7, 50}) {
+    for (const int pattern : {0, 1, 2, 3, 4}) {
+      std::vector<bool> remove(static_cast<std::size_t>(rows));
+      for (int i = 0; i < rows; ++i)
+        remove[static_cast<std::size_t>(i)] = pattern == 0   ? false
+                                              : pattern == 1 ? true
+                                              : pattern == 2 ? i % 2 == 0
+                                              : pattern == 3 ? i >= rows / 2
+                                                             : (i * 7 + 3) % 5 < 2;
+      ListView once("ListView1", {}), oneByOne("ListView1", {});
+      fill(once, rows);
+      fill(oneByOne, rows);
+      once.RemoveRows(remove);
+      for (int i = rows; i >= 1; --i)
+        if (remove[static_cast<std::size_t>(i - 1)]) oneByOne.RemoveRow(i);
+      for (ListView* v : {&once, &oneByOne})
+        v->SetSubItem(v->AddRow("added"), 2, "after");
+      EXPECT_EQ(contents(once), contents(oneByOne)) << rows << " rows, pattern " << pattern;
+    }
+  }
+}
+
 TEST(ListView, IndexErrorsUseTheControlsNumbers) {
   ListView v("ListView1", {});
   AddColumns(v, 3);

@@ -1,0 +1,22 @@
+// The names by which the command line and scripts choose a Perform menu entry.
+#pragma once
+
+#include <string_view>
+
+#include "control/vxsearch.h"
+
+namespace vx::cli {
+
+// The names in menu order, as usage texts list them.
+inline constexpr std::string_view kPerformNames =
+    "show|hide|copy|group|export|edit|annotations|delete";
+
+// The click handler of the entry named `name`; nullptr for an unknown name.
+using PerformClick = void (VXSearch::*)();
+const PerformClick* FindPerformClick(std::string_view name);
+
+// The handler of the selection button named `name` ("all", "clear", "invert"); nullptr when
+// unknown.
+const PerformClick* FindSelectClick(std::string_view name);
+
+}  // namespace vx::cli

@@ -1,0 +1,261 @@
+// Exporting the selected rows through the shape export plug-in: the save dialog, the temporary
+// group, the request text, the return of the objects, failures, and the file read back.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actions_fixture.h"
+#include "tests/viewer/shapefile_read.h"
+#include "viewer/gdal_import.h"
+
+namespace vx::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportTest : public ActionsTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "vx_panel_export_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A plain layer whose values need decoding: markup, quotes, non-ASCII, an empty value.
+  ItemId MarkupLayer() {
+    const ItemId layer = Tree().AddGroup(0, "Places");
+    const struct {
+      const char* id;
+      const char* name;
+      const char* pop;
+      double x, y;
+    } rows[] = {{"a", "Fish &amp; &lt;Chips&gt;", "120", 1.5, 2.5},
+                {"b", "it&apos;s &quot;Zürich&quot;", "", -3.25, 4},
+                {"c", "Ελλάδα", "-7", 5, -6.75},
+                {"d", "unused", "1", 0, 0}};
+    for (const auto& r : rows)
+      Feature(layer, r.id, AttributeText({{"Name", "0,30", r.name}, {"Pop", "1,10", r.pop}}), r.x,
+              r.y);
+    Assign(layer);
+    return layer;
+  }
+  std::string Path(const std::string& name) { return (dir / name).string(); }
+  // The files in the test folder.
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(ExportTest, ACancelledDialogChangesNothing) {
+  PlainLayer(3);
+  SelectRows({1, 3});
+  StartLog();
+  Panel().ExportResult_Click();
+  EXPECT_EQ(ui.dialogTitles, (std::vector<std::string>{"Export Result"}));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+  EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(Panel().FoundObjects.Caption(), "2 Objects selected ");
+  EXPECT_EQ(ui.pointerHistory.back(), kPointerDefault);
+}
+
+TEST_F(ExportTest, APlainLayerIsWrittenAndTheObjectsComeBack) {
+  const ItemId layer = MarkupLayer();
+  SelectRows({1, 2, 3});
+  const std::string path = Path("out.shp");
+  ui.savePaths.push_back(path);
+  const ItemId temp = Tree().LastId() + 1;
+  StartLog();
+  Panel().ExportResult_Click();
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+  EXPECT_EQ(Log({"KXShapeExporter"}),
+            (std::vector<std::string>{"KXShapeExporter.Export " + std::to_string(temp) +
+                                      " \"<FileName>" + path + "</FileName>\""}));
+  // Back in the layer, in the export group's order (the rows were moved from the last).
+  EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"d", "c", "b", "a"}));
+  EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+  EXPECT_EQ(RowIds(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(Panel().SelectedCount, 0);
+  EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects selected");
+  ExpectAtRest();
+
+  const ShapefileContents shp = ReadShapefile(path);
+  ASSERT_TRUE(shp.opened);
+  EXPECT_EQ(shp.geometryType, wkbPoint);
+  EXPECT_EQ(shp.srs, "");
+  EXPECT_EQ(shp.fieldNames, (std::vector<std::string>{"Name", "Pop"}));
+  EXPECT_EQ(shp.fieldTypes, (std::vector<OGRFieldType>{OFTString, OFTInteger}));
+  using V = std::optional<std::string>;
+  EXPECT_EQ(shp.Column("Name"), (std::vector<V>{"Ελλάδα", "it's \"Zürich\"", "Fish & <Chips>"}));
+  EXPECT_EQ(shp.Column("Pop"), (std::vector<V>{"-7", std::nullopt, "120"}));
+  ASSERT_EQ(shp.rows.size(), 3u);
+  EXPECT_EQ(shp.rows[0].wkt, "POINT (5.0 -6.75)");
+  EXPECT_EQ(shp.rows[2].wkt, "POINT (1.5 2.5)");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out.cpg", "out.dbf", "out.shp", "out.shx"}));
+}
+
+TEST_F(ExportTest, AnAnnotatedLayerExportsTheShapeSubgroupOnly) {
+  AnnotatedLayer(3);
+  SelectRows({1, 3});
+  ui.savePaths.push_back(Path("towns.shp"));
+  const ItemId temp = Tree().LastId() + 1, shape = temp + 1;
+  StartLog();
+  Panel().ExportResult_Click();
+  const std::string t = std::to_string(temp), s = std::to_string(shape);
+  EXPECT_EQ(
+      Log({"KXTree.CreateGroup", "KXTree.CreateSubGroup", "KXTree.GetClientData",
+           "KXTree.SetClientData", "KXShapeExporter"}),
+      (std::vector<std::string>{
+          "KXTree.CreateGroup \"AttributeResultExportTemp_\" 0",
+          "KXTree.GetClientData " + std::to_string(features) + " \"LayerBaseInfo\"",
+          "KXTree.CreateSubGroup \"Shape\" " + t,
+          "KXTree.SetClientData " + s + " \"LayerBaseInfo\" \"features-schema\"",
+          "KXShapeExporter.Export " + s + " \"<FileName>" + Path("towns.shp") + "</FileName>\""}));
+  for (const std::string& line : Log({"KXTree.MoveItem"}))
+    for (int i = 1; i <= 3; ++i)
+      EXPECT_NE(line, "KXTree.MoveItem " + std::to_string(Item("l" + std::to_string(i))) + " " + s);
+  EXPECT_EQ(ObjectsIn(labels), (std::vector<std::string>{"l1", "l2", "l3"}));
+  EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t2", "t3", "t1"}));
+  EXPECT_FALSE(Tree().Exists(temp));
+  EXPECT_FALSE(Tree().Exists(shape));
+  const ShapefileContents shp = ReadShapefile(Path("towns.shp"));
+  EXPECT_EQ(shp.Column("Name"), (std::vector<std::optional<std::string>>{"Town 3", "Town 1"}));
+}
+
+TEST_F(ExportTest, WhenNoRowCanBeMappedTheEmptyGroupIsExportedAndStays) {
+  PlainLayer(3);
+  SelectRows({1, 2});
+  host->Faults().FailAlways("KXCreator.ObjectIDToItemID");
+  ui.savePaths.push_back(Path("none.shp"));
+  StartLog();
+  Panel().ExportResult_Click();
+  EXPECT_EQ(Log({"KXShapeExporter"}).size(), 1u);
+  const ItemId temp = Tree().FindByName("AttributeResultExportTemp_");
+  ASSERT_NE(temp, 0);
+  EXPECT_TRUE(Tree().Children(temp).empty());
+  EXPECT_EQ(Selection(), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects selected");
+  EXPECT_TRUE(ReadShapefile(Path("none.shp")).rows.empty());
+  ExpectAtRest();
+}
+
+TEST_F(ExportTest, APathWithMarkupCharactersPassesUnchanged) {
+  const ItemId layer = PlainLayer(2);
+  SelectRows({2});
+  const std::string path = Path("R&D <new> \"x\".shp");
+  ui.savePaths.push_back(path);
+  StartLog();
+  Panel().ExportResult_Click();
+  ASSERT_EQ(Log({"KXShapeExporter"}).size(), 1u);
+  EXPECT_NE(Log({"KXShapeExporter"})[0].find("\"<FileName>" + path + "</FileName>\""),
+            std::string::npos);
+  EXPECT_EQ(ReadShapefile(path).rows.size(), 1u);
+  EXPECT_EQ(ObjectsIn(layer).size(), 2u);
+}
+
+TEST_F(ExportTest, AFailingPluginStrandsNothingAndIsReported) {
+  struct Case {
+    std::string name;
+    std::string path;
+    int number;
+  } cases[] = {
+      {"not registered", "ok.shp", err::kCantCreateObject},
+      {"export fails", "ok.shp", 70},
+      {"no such folder", "missing/out.shp", 75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.reset();
+    host = std::make_shared<viewer::ViewerHost>();
+    RegisterViewerHost(registry, host);
+    viewer::RegisterShapePlugin(registry, host);
+    ui = HeadlessUi();
+    if (c.number == err::kCantCreateObject) registry.Unregister(kShapePluginProgId);
+    if (c.number == 70)
+      host->Faults().FailAlways("KXShapeExporter.Export",
+                                viewer::Failure{70, "Permission denied", "Plugin"});
+    const ItemId layer = PlainLayer(3);
+    SelectRows({1, 3});
+    ui.savePaths.push_back(Path(c.path));
+    Panel().ExportResult_Click();
+    EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c2", "c3", "c1"}));
+    EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, kMsgOkOnly);
+    if (c.number == 70) {
+      EXPECT_EQ(ui.messages[0].text, "Permission deniedPlugin");
+    }
+    if (c.number == 75) {
+      EXPECT_NE(ui.messages[0].text.find("no such folder"), std::string::npos);
+    }
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(Panel().SelectedCount, 2);
+    EXPECT_EQ(Panel().FoundObjects.Caption(), "2 Objects selected ");
+    EXPECT_TRUE(Files().empty());
+    ExpectAtRest();
+  }
+}
+
+TEST_F(ExportTest, WithoutAnExportGroupNothingIsMovedOrExported) {
+  const ItemId layer = PlainLayer(2);
+  SelectRows({1, 2});
+  host->Faults().FailAlways("KXTree.CreateGroup",
+                            viewer::Failure{7, "Out of memory", "Kestrane.Viewer"});
+  ui.savePaths.push_back(Path("x.shp"));
+  StartLog();
+  Panel().ExportResult_Click();
+  EXPECT_TRUE(Log({"KXTree.MoveItem", "KXShapeExporter"}).empty());
+  EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c2"}));
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Out of memoryKestrane.Viewer"}));
+  EXPECT_EQ(Selection(), (std::vector<bool>{true, true}));
+  EXPECT_TRUE(Files().empty());
+  ExpectAtRest();
+}
+
+TEST_F(ExportTest, ARealDatasetKeepsItsSchemaAndCoordinateSystem) {
+  const char* data = std::getenv("VX_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  const viewer::ImportResult loaded =
+      viewer::ImportDataset(Tree(), std::string(data) + "/world-cities-2000.geojson");
+  Assign(loaded.layers[0].group);
+  Panel().Query.SetText("[population] > 10000000");
+  Panel().NewSearch_Click();
+  std::vector<std::string> names, populations;
+  const int nameColumn = 6, popColumn = 11;  // ObjID, AnnotationID, X, Y, cityId, name, ...
+  ASSERT_EQ(Panel().ListView1.ColumnText(nameColumn), "name");
+  ASSERT_EQ(Panel().ListView1.ColumnText(popColumn), "population");
+  for (std::int64_t r = Panel().ListView1.RowCount(); r >= 1; --r)
+    if (Panel().ListView1.Selected(r)) {
+      names.emplace_back(Panel().ListView1.Cell(r, nameColumn));
+      populations.emplace_back(Panel().ListView1.Cell(r, popColumn));
+    }
+  ASSERT_GT(names.size(), 5u);
+  ui.savePaths.push_back(Path("big"));  // the extension is added
+  Panel().ExportResult_Click();
+  const ShapefileContents shp = ReadShapefile(Path("big.shp"));
+  ASSERT_TRUE(shp.opened);
+  EXPECT_EQ(shp.srs, "EPSG:4326");
+  EXPECT_EQ(shp.fieldNames, (std::vector<std::string>{"cityId", "name", "altName", "country",
+                                                      "featureCod", "adminCode", "population"}));
+  std::vector<std::string> gotNames, gotPopulations;
+  for (const auto& v : shp.Column("name"))
+    gotNames.push_back(v.value_or("-"));
+  for (const auto& v : shp.Column("population"))
+    gotPopulations.push_back(v.value_or("-"));
+  EXPECT_EQ(gotNames, names);
+  EXPECT_EQ(gotPopulations, populations);
+  EXPECT_EQ(shp.fieldTypes.back(), OFTInteger);
+}
+
+}  // namespace
+}  // namespace vx::testing

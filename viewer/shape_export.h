@@ -1,0 +1,28 @@
+// Writing feature objects to an ESRI shapefile with GDAL: the features' own geometries, one
+// field per column with a type and width that hold every value (text up to the format's 254
+// bytes), the values decoded from the attribute texts (numbers as numbers, empty values as
+// NULL), a .prj when the layer has a coordinate system and a .cpg saying UTF-8. The file is
+// written in memory, then beside its path, and replaces what was there only when complete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "viewer/export_values.h"
+#include "viewer/layer_base_info.h"
+#include "viewer/object_tree.h"
+#include "viewer/shape_schema.h"
+#include "viewer/shapefile_stage.h"
+
+namespace vx::viewer {
+
+// Writes `features` with the fields `columns` to the shapefile at `path`; `info`, when given,
+// supplies the coordinate system and the geometry type of a file without geometries. A column
+// guessed from a type code whose values are not all numbers becomes text; a declared numeric
+// column's non-numbers are NULL. Features that mix points, lines and polygons, or hold a
+// geometry a shapefile cannot (a collection), are refused. Throws ShapefileError.
+void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColumn> columns,
+                    const LayerBaseInfo* info, std::span<const ExportFeature> features);
+
+}  // namespace vx::viewer

@@ -1,0 +1,66 @@
+#include "viewer/shape_plugin.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "viewer/layer_base_info.h"
+#include "viewer/shape_export.h"
+#include "viewer/shape_schema.h"
+#include "viewer/viewer_host.h"
+
+namespace vx::viewer {
+
+namespace {
+
+constexpr std::string_view kOperation = "KXShapeExporter.Export";
+constexpr std::string_view kLayerBaseInfoKey = "LayerBaseInfo";
+// Basic's "Path/File access error".
+constexpr int kFileAccessError = 75;
+
+}  // namespace
+
+void ShapePlugin::Export(ItemId group, std::string_view request) {
+  const PendingFault fault = core_->Enter(kOperation, group, {}, group, request);
+  const std::optional<std::string> path = ExportRequestPath(request);
+  if (!path)
+    HostCore::Fail(err::kInvalidProcedureCall,
+                   std::string(kOperation) + ": the request names no file");
+  core_->RequireGroup(kOperation, group);
+
+  const ObjectTree& tree = core_->tree;
+  std::vector<ExportFeature> features;
+  for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child)) {
+    if (tree.Kind(child) != ItemKind::Feature) continue;
+    const FeatureData* data = tree.Feature(child);
+    features.push_back({data, tree.Wkb(*data)});
+  }
+
+  const std::optional<LayerBaseInfo> info =
+      ParseLayerBaseInfo(tree.ClientData(group, kLayerBaseInfoKey));
+  std::vector<ShapeColumn> columns;
+  if (info) {
+    columns = ColumnsFromLayerInfo(*info);
+  } else {
+    AttributeTextReader reader;
+    for (const ExportFeature& f : features) {
+      if (!reader.Read(f.data->attributeText)) continue;
+      columns = ColumnsFromAttributeText(reader.Fields());
+      break;
+    }
+  }
+  try {
+    WriteShapefile(*path, columns, info ? &*info : nullptr, features);
+  } catch (const ShapefileError& e) {
+    HostCore::Fail(kFileAccessError, e.what());
+  }
+  fault.Raise();
+}
+
+void RegisterShapePlugin(ObjectRegistry& registry, const std::shared_ptr<ViewerHost>& host) {
+  registry.Register(kShapePluginProgId, [core = host->Core()]() -> std::shared_ptr<Object> {
+    return std::make_shared<ShapePlugin>(core);
+  });
+}
+
+}  // namespace vx::viewer
