@@ -2,6 +2,7 @@
 // after any failure, and creating or destroying the panel never leaves a half-made connection.
 #include <functional>
 
+#include "actions/action_guards.h"
 #include "panel_fixture.h"
 
 namespace vx::testing {
@@ -103,26 +104,42 @@ TEST_F(HostFaultTest, AFailedCreationLeavesNoConnection) {
   EXPECT_EQ(host->SinkCount(), 0u);
 }
 
-// One viewer with a layer "aaa" (two cities and a group holding a third) and a panel over it,
-// made afresh for every fault so that nothing carries over from one case to the next. The
-// camera shows the map (x and y 10..90) as in the picking tests: pixel (160, 110) is map point
-// (30, 70), pixel (240, 190) is (70, 30).
+// One viewer with a layer "aaa" and a panel over it, made afresh for every fault so that
+// nothing carries over from one case to the next. The layer holds two cities and a group with
+// a third; an annotated one holds them in a group "features" beside a group "labels" of their
+// labels. The camera shows the map (x and y 10..90) as in the picking tests: pixel (160, 110)
+// is map point (30, 70), pixel (240, 190) is (70, 30). Questions are answered Yes and the save
+// dialog gives a shapefile in the test's temporary folder.
 struct Rig {
-  Rig() {
+  explicit Rig(bool annotated) {
     RegisterViewerHost(registry, host);
+    viewer::RegisterShapePlugin(registry, host);
     RegisterXmlDocument(registry);
     script::RegisterScriptControl(registry);
     viewer::ObjectTree& tree = host->Tree();
     layer = tree.AddGroup(0, "aaa");
-    City(layer, "p", "Paris", "2100000", 10, 10);
-    City(layer, "r", "Rome", "2800000", 90, 90);
-    City(tree.AddGroup(layer, "more"), "a", "Arles", "50000", 50, 50);
+    tree.SetClientData(layer, "LayerBaseInfo", "aaa-schema");
+    ItemId features = layer;
+    ItemId labels = 0;
+    if (annotated) {
+      features = tree.AddGroup(layer, "features");
+      labels = tree.AddGroup(layer, "labels");
+    }
+    City(features, labels, "p", "Paris", "2100000", 10, 10);
+    City(features, labels, "r", "Rome", "2800000", 90, 90);
+    City(tree.AddGroup(features, "more"), labels, "a", "Arles", "50000", 50, 50);
     panel = std::make_unique<VXSearch>(registry, ui);
     host->Window().SetCamera(viewer::Camera{50, 50, 0.5, 400, 300});
+    ui.defaultAnswer = kAnswerYes;
+    ui.defaultSavePath = ::testing::TempDir() + "vx_fault_table.shp";
   }
-  void City(ItemId parent, std::string id, std::string city, std::string pop, double x, double y) {
-    const std::string text = AttributeText({{"City", "0,20", city}, {"Pop", "1,10", pop}});
-    host->Tree().AddFeature(parent, id, viewer::FeatureData{id, x, y, 0, text});
+  void City(ItemId parent, ItemId labels, std::string id, std::string city, std::string pop,
+            double x, double y) {
+    viewer::ObjectTree& tree = host->Tree();
+    const std::string label = labels != 0 ? "l" + id : std::string();
+    const std::string text = AttributeText({{"City", "0,20", city}, {"Pop", "1,10", pop}}, label);
+    tree.AddFeature(parent, id, viewer::FeatureData{id, x, y, 0, text});
+    if (labels != 0) tree.AddAnnotation(labels, label, viewer::FeatureData{label, x, y, 0, label});
   }
   void Assign() { panel->SetLayerID(std::to_string(layer)); }
   // The layer assigned and the area picker shown, as choosing "# Pivot Location #" leaves it.
@@ -131,6 +148,12 @@ struct Rig {
     panel->SearchAttribute.SetListIndex(0);
     panel->SearchAttribute_Click();
   }
+  // The layer assigned and Paris and Rome selected by a query.
+  void Selected() {
+    Assign();
+    panel->Query.SetText("[Pop] > 1000000");
+    panel->NewSearch_Click();
+  }
   // How often `operation` was called since the log was turned on.
   std::size_t CallsOf(std::string_view operation) const {
     std::size_t n = 0;
@@ -138,7 +161,6 @@ struct Rig {
       if (line == operation || line.starts_with(std::string(operation) + " ")) ++n;
     return n;
   }
-
   ObjectRegistry registry;
   HeadlessUi ui;
   std::shared_ptr<viewer::ViewerHost> host = std::make_shared<viewer::ViewerHost>();
@@ -152,11 +174,13 @@ struct PanelOperation {
   std::string name;
   std::function<void(Rig&)> prepare;
   std::function<void(Rig&)> run;
+  bool movesItems = false;  // it moves or deletes the layer's items (the rows change)
 };
 
 std::vector<PanelOperation> PanelOperations() {
   const auto nothing = [](Rig&) {};
   const auto assigned = [](Rig& r) { r.Assign(); };
+  const auto selected = [](Rig& r) { r.Selected(); };
   const auto picking = [](Rig& r) {
     r.Picker();
     r.panel->GetPoint1_Click();
@@ -171,7 +195,7 @@ std::vector<PanelOperation> PanelOperations() {
       r.host->RenderFrame();
     };
   };
-  return {
+  std::vector<PanelOperation> operations = {
       {"layer assignment", nothing, [](Rig& r) { r.Assign(); }},
       {"layer assignment over a loaded layer", assigned, [](Rig& r) { r.Assign(); }},
       {"\"..\"", nothing, [](Rig& r) { r.panel->Command1_Click(); }},
@@ -196,44 +220,63 @@ std::vector<PanelOperation> PanelOperations() {
          r.panel->Y2Text.SetText("40");
        },
        [](Rig& r) { r.panel->PivotAdd_Click(); }},
+      {"Select All", selected, [](Rig& r) { r.panel->SelectAll_Click(); }},
+      {"Clear All", selected, [](Rig& r) { r.panel->ClearAll_Click(); }},
+      {"Invert", selected, [](Rig& r) { r.panel->Invert_Click(); }},
+      {"list click", selected, [](Rig& r) { r.panel->ListView1_Click(); }},
   };
+  const char* const entries[] = {"Show Exclusive",   "Hide Exclusive", "Copy Selected",
+                                 "Group Selected",   "Export",         "Edit",
+                                 "Edit Annotations", "Delete"};
+  for (int code = 0; code < static_cast<int>(std::size(entries)); ++code)
+    operations.push_back({std::string("Perform ") + entries[code], selected,
+                          [code](Rig& r) { r.panel->PerformMenuEntry_Click(code); },
+                          code == 3 || code == 4 || code == 7});
+  return operations;
 }
 
 TEST(HostFaultTable, AFailingNthCallOfAnyHostOperationLeavesNothingStuck) {
   std::size_t struck = 0;
-  for (const PanelOperation& op : PanelOperations()) {
-    for (const std::string_view operation : viewer::kHostOperations) {
-      for (const viewer::Strike strike : {viewer::Strike::Before, viewer::Strike::After}) {
-        // N = 1, 2, ... until the operation no longer reaches the Nth call.
-        for (std::uint64_t n = 1;; ++n) {
-          Rig rig;
-          op.prepare(rig);
-          const std::int32_t suspendedBefore = rig.host->TreeUpdatesSuspended();
-          ASSERT_EQ(rig.host->RenderLockDepth(), 0) << op.name;
-          viewer::FaultInjector& faults = rig.host->Faults();
-          faults.EnableCallLog(true);
-          faults.FailOnCall(operation, n, {77, "Injected", "Host", strike});
-          const std::string what = op.name + ", " + std::string(operation) + " call " +
-                                   std::to_string(n) +
-                                   (strike == viewer::Strike::After ? " after its effect" : "");
-          try {
-            op.run(rig);
-          } catch (const RuntimeError&) {  // the operation may report the host's error
-          } catch (const std::exception& e) {
-            ADD_FAILURE() << what << ": " << e.what();
+  for (const bool annotated : {false, true}) {
+    for (const PanelOperation& op : PanelOperations()) {
+      for (const std::string_view operation : viewer::kHostOperations) {
+        for (const viewer::Strike strike : {viewer::Strike::Before, viewer::Strike::After}) {
+          // N = 1, 2, ... until the operation no longer reaches the Nth call.
+          for (std::uint64_t n = 1;; ++n) {
+            Rig rig(annotated);
+            op.prepare(rig);
+            const std::int32_t suspendedBefore = rig.host->TreeUpdatesSuspended();
+            ASSERT_EQ(rig.host->RenderLockDepth(), 0) << op.name;
+            viewer::FaultInjector& faults = rig.host->Faults();
+            faults.EnableCallLog(true);
+            faults.FailOnCall(operation, n, {77, "Injected", "Host", strike});
+            const std::string what = op.name + (annotated ? " (annotated layer), " : ", ") +
+                                     std::string(operation) + " call " + std::to_string(n) +
+                                     (strike == viewer::Strike::After ? " after its effect" : "");
+            try {
+              op.run(rig);
+            } catch (const RuntimeError&) {  // the operation may report the host's error
+            } catch (const std::exception& e) {
+              ADD_FAILURE() << what << ": " << e.what();
+            }
+            const bool reached = rig.CallsOf(operation) >= n;
+            EXPECT_EQ(rig.host->RenderLockDepth(), 0) << what;
+            EXPECT_EQ(rig.host->TreeUpdatesSuspended(), suspendedBefore) << what;
+            if (const auto param = rig.host->RenderParam(kActionParam)) {
+              EXPECT_EQ(*param, Variant(std::int16_t{0})) << what;
+            }
+            EXPECT_EQ(rig.ui.MousePointer(), kPointerDefault) << what;
+            EXPECT_TRUE(rig.panel->ListView1.Visible()) << what;
+            // The panel still works: the layer loads again, in full unless its items moved.
+            faults.DisarmAll();
+            EXPECT_EQ(ErrorNumber([&] { rig.Assign(); }), 0) << what;
+            if (!op.movesItems) {
+              EXPECT_EQ(rig.panel->ListView1.RowCount(), 3) << what;
+            }
+            if (!reached) break;
+            ++struck;
+            ASSERT_LT(n, 100u) << what << ": the operation never ends";
           }
-          const bool reached = rig.CallsOf(operation) >= n;
-          EXPECT_EQ(rig.host->RenderLockDepth(), 0) << what;
-          EXPECT_EQ(rig.host->TreeUpdatesSuspended(), suspendedBefore) << what;
-          EXPECT_EQ(rig.ui.MousePointer(), kPointerDefault) << what;
-          EXPECT_TRUE(rig.panel->ListView1.Visible()) << what;
-          // The panel still works: the layer loads again in full.
-          faults.DisarmAll();
-          EXPECT_EQ(ErrorNumber([&] { rig.Assign(); }), 0) << what;
-          EXPECT_EQ(rig.panel->ListView1.RowCount(), 3) << what;
-          if (!reached) break;
-          ++struck;
-          ASSERT_LT(n, 100u) << what << ": the operation never ends";
         }
       }
     }
