@@ -3,7 +3,9 @@
 # Quiet when everything is present; uses sudo when not run as root.
 #
 #   install-deps.sh [GROUP...]    (default: build)
-#     build   configure, build, run the programs, the tests and the benchmarks
+#     build   configure, build, run the programs, the tests and the benchmarks (the desktop
+#             viewer and its widget tests included)
+#     display the desktop viewer's end-to-end test under a virtual X server
 #     checks  the format check (clang-format)
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
 set -euo pipefail
@@ -13,10 +15,11 @@ for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev) ;;
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev) ;;
+    display) packages+=(xvfb xauth) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, checks, fuzz)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz)" >&2; exit 2 ;;
   esac
 done
 

@@ -490,6 +490,23 @@ class LayerLoader {
 
 }  // namespace
 
+std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
+  RegisterDrivers();
+  ErrorCapture errors;
+  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  std::vector<DatasetLayer> layers;
+  for (OGRLayer* layer : dataset->GetLayers()) {
+    DatasetLayer info{layer->GetName(), {}, std::nullopt};
+    OGRFeatureDefn* defn = layer->GetLayerDefn();
+    for (int i = 0; i < defn->GetFieldCount(); ++i)
+      info.fields.emplace_back(defn->GetFieldDefn(i)->GetNameRef());
+    const GIntBig count = layer->GetFeatureCount(FALSE);
+    if (count >= 0) info.features = count;
+    layers.push_back(std::move(info));
+  }
+  return layers;
+}
+
 ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
                            const ImportOptions& options) {
   RegisterDrivers();

@@ -75,6 +75,16 @@ struct ImportResult {
   std::vector<std::string> warnings;  // what loaded but may not be what was meant, one line each
 };
 
+// One layer of a dataset, as a load would see it.
+struct DatasetLayer {
+  std::string name;                      // the layer's name (what ImportOptions::layerName takes)
+  std::vector<std::string> fields;       // its field names in order (what annotateField takes)
+  std::optional<std::int64_t> features;  // its feature count when the driver knows it cheaply
+};
+
+// The layers of the dataset at `path`, opened as ImportDataset opens it. Throws DatasetError.
+std::vector<DatasetLayer> ListDatasetLayers(const std::string& path);
+
 // Loads the dataset at `path` into `tree` (as new top-level groups). Throws DatasetError; on an
 // error the groups added by this call are removed again, so the tree is left as it was.
 ImportResult ImportDataset(ObjectTree& tree, const std::string& path,

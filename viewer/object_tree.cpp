@@ -217,6 +217,7 @@ bool ObjectTree::Visible(ItemId id) const {
 void ObjectTree::SetVisible(ItemId id, bool visible) {
   Item* item = Live(id);
   if (!item) return;
+  ++shownChanges_;
   if (visible)
     item->flags |= kVisible;
   else
@@ -299,7 +300,9 @@ std::span<const Vertex> ObjectTree::Vertices(ItemId id) const {
 }
 
 void ObjectTree::AddVertex(ItemId id, Vertex v) {
-  if (Kind(id) == ItemKind::Polygon) vertices_[id].push_back(v);
+  if (Kind(id) != ItemKind::Polygon) return;
+  vertices_[id].push_back(v);
+  ++shownChanges_;
 }
 
 void ObjectTree::SetVertex(ItemId id, std::size_t index, Vertex v) {
@@ -307,6 +310,7 @@ void ObjectTree::SetVertex(ItemId id, std::size_t index, Vertex v) {
   if (it == vertices_.end() || index >= it->second.size())
     throw std::out_of_range("ObjectTree::SetVertex: no vertex " + std::to_string(index));
   it->second[index] = v;
+  ++shownChanges_;
 }
 
 bool ObjectTree::Move(ItemId id, ItemId newParent) {

@@ -143,6 +143,9 @@ class ObjectTree {
   // A counter that changes whenever items are added, removed or moved or object data is handed
   // out for writing; lets a viewer cache what it derives from the objects (the map extent).
   std::uint64_t Revision() const { return revision_; }
+  // A counter that changes whenever anything a view of the tree shows changes: what Revision()
+  // counts, plus visibility and polygon vertices; a map or tree view redraws when it moves.
+  std::uint64_t ViewRevision() const { return revision_ + shownChanges_; }
   // Prepares room for `items` more items, `features` of them feature or annotation objects.
   void Reserve(std::size_t items, std::size_t features);
 
@@ -197,7 +200,8 @@ class ObjectTree {
   std::unordered_map<ItemId, Params> params_;         // layer parameters
   std::unordered_map<ItemId, std::vector<Vertex>> vertices_;  // polygon vertices
   std::uint64_t revision_ = 0;                                // see Revision()
-  std::size_t live_ = 0;                                      // number of live items
+  std::uint64_t shownChanges_ = 0;  // visibility and vertex changes, for ViewRevision()
+  std::size_t live_ = 0;            // number of live items
 };
 
 }  // namespace vx::viewer

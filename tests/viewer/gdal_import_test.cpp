@@ -670,5 +670,24 @@ TEST_F(GdalImportTest, SampleCitiesLoadWithSensibleCodes) {
   EXPECT_EQ(ids.size(), 2000u);
 }
 
+// The open dialog offers what a load accepts: every layer by name with its fields, and a
+// missing file is the load's own error.
+TEST_F(GdalImportTest, ListedLayersAndFieldsAreWhatALoadAccepts) {
+  const char* data = std::getenv("VX_TEST_DATA");
+  const fs::path path = fs::path(data ? data : "data") / "world-cities-2000.geojson";
+  const std::vector<DatasetLayer> layers = ListDatasetLayers(path.string());
+  ASSERT_EQ(layers.size(), 1u);
+  EXPECT_EQ(layers[0].fields, (std::vector<std::string>{"cityId", "name", "altName", "country",
+                                                        "featureCode", "adminCode", "population"}));
+  EXPECT_EQ(layers[0].features, 2000);
+  ImportOptions options;
+  options.layerName = layers[0].name;
+  options.annotateField = layers[0].fields[1];
+  const ImportResult result = ImportDataset(tree, path.string(), options);
+  EXPECT_EQ(result.features, 2000);
+  EXPECT_NE(result.layers[0].labelGroup, 0);
+  EXPECT_THROW(ListDatasetLayers((dir / "missing.geojson").string()), DatasetError);
+}
+
 }  // namespace
 }  // namespace vx::viewer

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace vx::viewer {
@@ -103,6 +104,40 @@ TEST_F(ObjectTreeTest, DeadAndUnknownIdsAreNeutral) {
   }
   EXPECT_FALSE(tree.Move(c, a));
   EXPECT_EQ(tree.Children(0), (std::vector<ItemId>{c}));
+}
+
+// A view redraws when ViewRevision moves: every change it shows moves it, reading does not.
+TEST_F(ObjectTreeTest, ViewRevisionMovesWithEveryShownChange) {
+  const ItemId p = tree.AddPolygon(0, "BBox");
+  tree.AddVertex(p, {0, 1, 0});
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"hide", [&] { tree.SetVisible(f1, false); }},
+      {"show", [&] { tree.SetVisible(f1, true); }},
+      {"add vertex",
+       [&] {
+         tree.AddVertex(p, {1, 1, 1});
+       }},
+      {"move vertex",
+       [&] {
+         tree.SetVertex(p, 0, {2, 1, 2});
+       }},
+      {"move item", [&] { tree.Move(f2, c); }},
+      {"remove item", [&] { tree.Remove(f3); }},
+      {"add item", [&] { tree.AddFeature(c, "g", Obj("o9")); }},
+  };
+  for (const auto& k : cases) {
+    const std::uint64_t before = tree.ViewRevision();
+    k.change();
+    EXPECT_NE(tree.ViewRevision(), before) << k.what;
+  }
+  const std::uint64_t before = tree.ViewRevision();
+  tree.Visible(f1);
+  tree.Vertices(p);
+  tree.Children(a);
+  EXPECT_EQ(tree.ViewRevision(), before);
 }
 
 TEST(ObjectTree, ClientDataParamsAndVertices) {

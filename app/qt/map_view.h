@@ -1,0 +1,89 @@
+// The viewer's map window: the object tree drawn top-down (MapScene) for the host's camera.
+// Every left and right press goes to the host's event receivers. With mouse mode 0 the left or
+// middle button then drags the map and the wheel zooms about the cursor; with mouse mode 1
+// (picking) the presses are the receivers' alone, and the cursor is the one from the cursor
+// file the panel set. The view redraws only on frames the
+// host renders (never while its rendering is locked), and only when something shown changed.
+#pragma once
+
+#include <QCursor>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/qt/map_scene.h"
+#include "viewer/viewer_host.h"
+
+namespace vx::qt {
+
+// Runs an event handler of the panel; errors it lets out are shown by whoever passes it.
+using HandlerRunner = std::function<void(const std::function<void()>&)>;
+
+// A cursor image the host read from a cursor file, as a Qt cursor with the same hot spot.
+QCursor ToQCursor(const viewer::CursorImage& image);
+
+class MapView : public QWidget {
+  Q_OBJECT
+
+ public:
+  MapView(viewer::ViewerHost& host, QWidget* parent = nullptr);
+
+  // Runs the host's mouse events through `runner` (the panel's handlers may raise errors).
+  void SetHandlerRunner(HandlerRunner runner) { runner_ = std::move(runner); }
+  // Where the items to highlight as selected come from (the panel's selected rows).
+  void SetSelectionSource(std::function<std::vector<ItemId>()> source) {
+    selectionSource_ = std::move(source);
+  }
+  // The selection changed: the next frame asks the selection source again.
+  void SelectionChanged() { selectionDirty_ = true; }
+  // Draws a frame: collects and renders again if anything shown changed, then repaints.
+  void DrawFrame();
+  // Centres the camera on everything loaded; until the user pans or zooms, a resize fits again.
+  void FitToExtent();
+  // The scene drawn.
+  const MapScene& Scene() const { return scene_; }
+  // Frames rendered again (not reused) so far.
+  std::uint64_t Renders() const { return renders_; }
+  // The image last rendered.
+  const QImage& Image() const { return image_; }
+
+ signals:
+  // The cursor is over map point (x, y).
+  void hovered(double x, double y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  // Follows the host's mouse mode and cursor file.
+  void UpdateCursor();
+  void Run(const std::function<void()>& handler);
+
+  viewer::ViewerHost& host_;
+  MapScene scene_;
+  QImage image_;
+  HandlerRunner runner_;
+  std::function<std::vector<ItemId>()> selectionSource_;
+  bool selectionDirty_ = true;
+  viewer::Camera drawnCamera_{};  // camera of image_
+  std::uint64_t drawnRevision_ = ~0ull;
+  std::vector<ItemId> editDrawn_;  // edit set drawn
+  std::uint64_t renders_ = 0;
+  bool autoFit_ = false;  // fitted and not moved by the user since
+  bool dragging_ = false;
+  QPoint dragFrom_;
+  std::string cursorFile_;             // cursor file the cursor below was made for
+  std::optional<QCursor> fileCursor_;  // the cursor file's cursor; nullopt when unreadable
+  int cursorMode_ = -1;                // mouse mode the cursor was set for
+};
+
+}  // namespace vx::qt

@@ -1,0 +1,52 @@
+// The viewer's object tree as a Qt item model: groups with their children, each item with its
+// name and a check box for its visibility (checking it calls the host's SetVisibility). Children
+// are listed when a view first asks for them and kept until the next Refresh, so a group of a
+// million features costs one list of IDs once it is opened, and nothing while it is closed.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <unordered_map>
+#include <vector>
+
+#include "viewer/viewer_host.h"
+
+namespace vx::qt {
+
+class ObjectTreeModel : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit ObjectTreeModel(viewer::ViewerHost& host, QObject* parent = nullptr);
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Follows the tree: a reset after items were added, moved or removed, a change of the check
+  // boxes after visibility changed; nothing when the tree is as it was.
+  void Refresh();
+  // The item an index stands for (0 for none).
+  static ItemId ItemOf(const QModelIndex& index);
+  // The index of `item`; invalid for unknown items.
+  QModelIndex IndexOf(ItemId item) const;
+
+ private:
+  // The children of `group` (0: the top level), listed on first use.
+  const std::vector<ItemId>& Children(ItemId group) const;
+  // The row of `item` among its parent's children.
+  int RowOf(ItemId item) const;
+
+  viewer::ViewerHost& host_;
+  mutable std::unordered_map<ItemId, std::vector<ItemId>> children_;
+  mutable std::vector<int> rowOf_;  // row by item ID for listed items, -1 otherwise
+  std::uint64_t revision_;          // tree revision listed
+  std::uint64_t viewRevision_;      // tree view revision shown
+};
+
+}  // namespace vx::qt

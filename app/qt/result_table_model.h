@@ -1,0 +1,55 @@
+// The result table as a Qt table model: it reads the panel's list view model directly (cell
+// text converted when a view asks for it, nothing copied or cached per row or cell) and shows
+// the selection that the list view model keeps, so a view needs no selection of its own.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include "platform/forms/list_view.h"
+
+namespace vx::qt {
+
+class ResultTableModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ResultTableModel(const forms::ListView& list, QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  // Display: the cell's text; background and foreground: the highlight colours on selected rows.
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Follows one change the list view announced (property changes are not the model's).
+  void Apply(const forms::Change& change);
+  // The colours selected rows are drawn in.
+  void SetHighlight(QColor background, QColor text);
+  // The list view shown.
+  const forms::ListView& List() const { return list_; }
+
+ signals:
+  // Rows were added, removed or rewritten, or their selection changed.
+  void rowsOrSelectionChanged();
+  // The columns were rebuilt (headers or widths may differ).
+  void columnsChanged();
+
+ private:
+  // The list view's current counts, as Qt counts them.
+  int ListRows() const;
+  int ListColumns() const;
+  // Tells the views everything may have changed: a reset when the shape changed, otherwise a
+  // change of every cell, which keeps their scroll position and current cell.
+  void Resync();
+
+  const forms::ListView& list_;
+  int rows_ = 0;          // the row count the views have been told about
+  int columns_ = 0;       // the column count the views have been told about
+  int removedFirst_ = 0;  // first row of the removal being announced
+  int removing_ = 0;      // rows of the removal being announced (0: none)
+  QColor highlight_;
+  QColor highlightText_;
+};
+
+}  // namespace vx::qt

@@ -1,0 +1,59 @@
+// The result table on screen: a QTableView over a ResultTableModel whose selection lives in the
+// list view model. Mouse and keyboard change that selection as a report-view list does (click
+// selects one row, Ctrl+click toggles, Shift+click and dragging select a range, arrow keys move
+// the selected row); a selection made with the mouse is followed by `clicked()`.
+#pragma once
+
+#include <QTableView>
+
+#include "app/qt/result_table_model.h"
+#include "platform/forms/list_view.h"
+
+namespace vx::qt {
+
+class ResultTableView : public QTableView {
+  Q_OBJECT
+
+ public:
+  ResultTableView(forms::ListView& list, QWidget* parent = nullptr);
+
+  ResultTableModel& Model() { return *model_; }
+  // The dpi the column widths (twips) are shown at.
+  void SetDpi(double dpi);
+  // Column widths from the list view; columns of width 0 are hidden.
+  void ApplyColumnWidths();
+
+ signals:
+  // The mouse changed the selection (the list view's click).
+  void clickedRows();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // Selects exactly the rows from `from` to `to` (0-based, either order); -1 selects none.
+  void SelectOnly(int from, int to);
+  // Flips the selection of `row`.
+  void Toggle(int row);
+  // Adds the rows from `from` to `to` to the selection.
+  void SelectRange(int from, int to);
+  // Moves the current cell to `row` without touching the selection.
+  void SetCurrentRow(int row);
+  // Row under a viewport point, -1 below the last row.
+  int RowAt(const QPoint& point) const;
+  void ApplyPalette();
+
+  forms::ListView& list_;
+  ResultTableModel* model_;
+  double dpi_ = 96;
+  int anchor_ = -1;        // row a range selection starts from
+  bool pressed_ = false;   // a left press is being dragged
+  bool ctrlDrag_ = false;  // the press toggled (Ctrl): dragging adds the range
+};
+
+}  // namespace vx::qt

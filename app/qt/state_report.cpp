@@ -1,0 +1,50 @@
+#include "app/qt/state_report.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "app/qt/main_window.h"
+#include "app/qt/map_view.h"
+#include "app/qt/panel_window.h"
+#include "app/qt/result_table_view.h"
+#include "app/qt/viewer_program.h"
+
+namespace vx::qt {
+
+namespace {
+
+nlohmann::json SizeOf(const QWidget& w) {
+  return {w.width(), w.height()};
+}
+
+}  // namespace
+
+nlohmann::json StateReport(Viewer& viewer) {
+  const PanelWindow& panel = viewer.PanelView();
+  const forms::ListView& list = viewer.Panel().ListView1;
+  std::int64_t selected = 0;
+  for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+    selected += list.Selected(r);
+  const viewer::ObjectTree& tree = viewer.Host().Tree();
+  std::int64_t hidden = 0;
+  for (ItemId id = 1; id <= tree.LastId(); ++id)
+    hidden += tree.Exists(id) && !tree.Visible(id);
+  nlohmann::json top = nlohmann::json::array();
+  for (ItemId id : tree.Children(0))
+    top.push_back(tree.Name(id));
+  const auto* label = qobject_cast<const QLabel*>(panel.WidgetOf("FoundObjects"));
+  const auto* query = qobject_cast<const QPlainTextEdit*>(panel.WidgetOf("Query"));
+  return {
+      {"layerId", viewer.Panel().LayerID},
+      {"tableRows", panel.Table().Model().rowCount()},
+      {"selectedRows", selected},
+      {"countLabel", label ? label->text().toStdString() : std::string()},
+      {"query", query ? query->toPlainText().toStdString() : std::string()},
+      {"hiddenItems", hidden},
+      {"drawnFeatures", viewer.Main().Map().Scene().PointCount()},
+      {"topLevel", top},
+      {"windows", {{"viewer", SizeOf(viewer.Main())}, {"panel", SizeOf(panel)}}},
+  };
+}
+
+}  // namespace vx::qt

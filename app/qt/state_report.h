@@ -1,0 +1,23 @@
+// What the viewer's windows show, read back from the widgets and the host: written beside the
+// screenshots so that a test run from the shell can check the state the pictures show.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace vx::qt {
+
+class Viewer;
+
+// The state as JSON:
+//   "layerId"        the panel's LayerID
+//   "tableRows"      rows the result table shows
+//   "selectedRows"   of them selected
+//   "countLabel"     the count label's text
+//   "query"          the query box's text
+//   "hiddenItems"    tree items whose own visibility is off
+//   "drawnFeatures"  feature objects the map draws
+//   "topLevel"       the names of the tree's top-level items, in order
+//   "windows"        {"viewer": [width, height], "panel": [width, height]} in pixels
+nlohmann::json StateReport(Viewer& viewer);
+
+}  // namespace vx::qt

@@ -1,0 +1,93 @@
+// The desktop viewer as a whole: the reference host with its object tree, the search panel
+// created against it, the panel's window and the main window; and the program's command line.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/qt/qt_ui.h"
+#include "control/vxsearch.h"
+#include "platform/objects.h"
+#include "platform/ui.h"
+#include "viewer/viewer_host.h"
+
+namespace vx::qt {
+
+class MainWindow;
+class PanelWindow;
+
+// What the command line asks for.
+struct ViewerOptions {
+  std::string source;                        // dataset or scene file to open; empty: none
+  std::string layer;                         // layer group for the panel: name or item ID
+  std::optional<std::string> annotate;       // build annotated layers labelled by this field
+  std::optional<std::string> query;          // typed into the query box and run
+  std::optional<std::string> screenshotDir;  // save a PNG of each window there, then quit
+  std::optional<int> select;                 // after the query: 0 Select All, 1 Clear, 2 Invert
+  std::optional<int> perform;                // then: the Perform menu entry at this position
+  int answer = kAnswerYes;                   // without a user: the answer to every question
+  std::string output;                        // without a user: what the save dialog returns
+};
+
+// The names of the Perform menu's entries on the command line, in menu order.
+inline constexpr const char* kPerformNames[] = {"show",   "hide", "copy",        "group",
+                                                "export", "edit", "annotations", "delete"};
+
+// Exit statuses, as the command-line program has them.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitSource = 3;
+inline constexpr int kExitScreenshot = 4;
+
+// The usage text.
+extern const char* const kViewerUsage;
+
+// Parses the program's arguments (without the program name, after Qt took its own); nullopt
+// with `error` set for bad usage.
+std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
+                                                std::string& error);
+
+class Viewer {
+ public:
+  // Creates the host, the panel and both windows (not shown). `panelDpi` fixes the panel's dpi.
+  // Throws the panel's creation error.
+  explicit Viewer(std::optional<double> panelDpi = std::nullopt);
+  ~Viewer();
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
+
+  // Opens the options' source, hands its layer to the panel and runs the query. Returns the
+  // exit status to end with when it fails (kExitOk when it did not).
+  int Start(const ViewerOptions& options);
+  // Shows the main window and the panel's window beside it.
+  void Show();
+  // Whether both windows are shown on the display and the map has drawn a frame.
+  bool ReadyForScreenshots() const;
+  // Draws what is pending and writes "viewer.png" (the main window), "panel.png" (the panel),
+  // "screen.png" (the whole screen, where the platform can grab it) and "state.json"
+  // (StateReport) into `dir`, creating it; false with `error` set when a file cannot be written.
+  bool SaveScreenshots(const QString& dir, QString& error);
+
+  viewer::ViewerHost& Host() { return *host_; }
+  VXSearch& Panel() { return *panel_; }
+  QtUi& Ui() { return ui_; }
+  PanelWindow& PanelView() { return *panelWindow_; }
+  MainWindow& Main() { return *mainWindow_; }
+
+ private:
+  ObjectRegistry registry_;
+  QtUi ui_;
+  std::shared_ptr<viewer::ViewerHost> host_;
+  std::unique_ptr<VXSearch> panel_;
+  std::unique_ptr<PanelWindow> panelWindow_;
+  std::unique_ptr<MainWindow> mainWindow_;
+};
+
+// The whole program once QApplication exists: parses `args`, starts, and runs the event loop
+// (or saves the screenshots and returns).
+int RunViewer(const std::vector<std::string>& args);
+
+}  // namespace vx::qt

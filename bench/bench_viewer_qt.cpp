@@ -1,0 +1,153 @@
+// Frames of the desktop viewer with 10^4 and 10^6 features loaded and handed to the panel, on
+// Qt's offscreen platform: a page of the result table scrolled and painted, the map panned,
+// rendered and painted. Each iteration is one frame, so the time per iteration is the frame
+// time. A third benchmark measures what a table view over the loaded rows adds to the process's
+// resident memory, per row: the model reads the panel's list and copies no row text.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/qt/main_window.h"
+#include "app/qt/map_view.h"
+#include "app/qt/panel_window.h"
+#include "app/qt/result_table_view.h"
+#include "app/qt/viewer_program.h"
+
+namespace {
+
+using vx::qt::Viewer;
+
+// The resident memory of the process now, in bytes (0 when unknown).
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * 4096.0;
+}
+
+// The viewer with `n` features of four fields each, shown, with the layer handed to the panel.
+struct Loaded {
+  explicit Loaded(std::int64_t n) : viewer(96.0) {
+    auto& tree = viewer.Host().Tree();
+    tree.Reserve(static_cast<std::size_t>(n) + 1, static_cast<std::size_t>(n));
+    layer = tree.AddGroup(0, "Generated");
+    static const char* kNames[] = {"Paris", "Rome", "Zürich", "New York", "Lagos"};
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::string id = "gen:" + std::to_string(i);
+      const std::string text =
+          "<FieldsData><name t=\"0,20\">" + std::string(kNames[i % 5]) + "</name><pop t=\"1,10\">" +
+          std::to_string(i * 7919 % 1000000) + "</pop><code t=\"0,8\">c" + std::to_string(i % 977) +
+          "</code><area t=\"2,12\">" + std::to_string(i % 1000) + ".5</area></FieldsData>";
+      tree.AddFeature(layer, id, {id, double(i % 1000), double(i / 1000), 0, text});
+    }
+    viewer.Show();
+    viewer.Main().Map().FitToExtent();
+    viewer.Main().AssignLayer(layer);
+    QCoreApplication::processEvents();
+  }
+  Viewer viewer;
+  vx::ItemId layer = 0;
+};
+
+// One scene at a time: a scene of another size replaces the one before.
+Loaded& LoadedWith(std::int64_t n) {
+  static std::unique_ptr<Loaded> loaded;
+  static std::int64_t size = -1;
+  if (size != n) {
+    loaded.reset();
+    loaded = std::make_unique<Loaded>(n);
+    size = n;
+  }
+  return *loaded;
+}
+
+void BM_TableScrollFrame(benchmark::State& state) {
+  Loaded& l = LoadedWith(state.range(0));
+  vx::qt::ResultTableView& table = l.viewer.PanelView().Table();
+  QScrollBar* bar = table.verticalScrollBar();
+  if (table.model()->rowCount() != state.range(0)) state.SkipWithError("rows not loaded");
+  int value = 0;
+  for (auto _ : state) {
+    // A page down (from the end back to the top), painted at once.
+    value = value + bar->pageStep() > bar->maximum() ? 0 : value + bar->pageStep();
+    bar->setValue(value);
+    table.viewport()->repaint();
+  }
+  state.counters["rows"] = double(table.model()->rowCount());
+  state.counters["frames_per_s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TableScrollFrame)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Pans the map by seven pixels to the right and back again, so that every frame shows a new
+// view; range(1) is 1 when every other row is selected (drawn highlighted on top).
+void BM_MapPanFrame(benchmark::State& state) {
+  Loaded& l = LoadedWith(state.range(0));
+  vx::viewer::ViewerHost& host = l.viewer.Host();
+  vx::qt::MapView& map = l.viewer.Main().Map();
+  vx::forms::ListView& list = l.viewer.Panel().ListView1;
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, state.range(1) == 1 && r % 2 == 0);
+  }
+  l.viewer.Main().Tick();
+  int step = 0;
+  for (auto _ : state) {
+    vx::viewer::Camera camera = host.Window().GetCamera();
+    camera.centerX += (step++ % 20 < 10 ? 7 : -7) * camera.scale;
+    host.Window().SetCamera(camera);
+    l.viewer.Main().Tick();
+    map.repaint();
+  }
+  state.counters["drawn"] = double(map.Scene().PointCount());
+  state.counters["frames_per_s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MapPanFrame)
+    ->ArgNames({"features", "half_selected"})
+    ->Args({10'000, 0})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TableViewMemory(benchmark::State& state) {
+  Loaded& l = LoadedWith(state.range(0));
+  vx::forms::ListView& list = l.viewer.Panel().ListView1;
+  double added = 0;
+  for (auto _ : state) {
+    const double before = ResidentBytes();
+    {
+      // A second table over the same rows, shown and scrolled through from top to bottom.
+      vx::qt::ResultTableView table(list);
+      table.resize(700, 400);
+      table.show();
+      QScrollBar* bar = table.verticalScrollBar();
+      for (int i = 0; i <= 50; ++i) {
+        bar->setValue(bar->maximum() / 50 * i);
+        table.viewport()->repaint();
+      }
+      added = ResidentBytes() - before;
+    }
+  }
+  state.counters["rows"] = double(list.RowCount());
+  state.counters["added_bytes_per_row"] = added / double(list.RowCount());
+  state.counters["added_MiB"] = added / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_TableViewMemory)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

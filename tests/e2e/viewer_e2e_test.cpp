@@ -1,0 +1,178 @@
+// The desktop viewer end to end: the program runs under a virtual X server on the bundled
+// sample with a query (and an action) from its command line, saves a screenshot of each window
+// and what the windows show, and quits. The state is checked against the sample read here on
+// its own, and each screenshot against being blank.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string SamplePath() {
+  const char* data = std::getenv("VX_TEST_DATA");
+  return (fs::path(data ? data : "data") / "world-cities-2000.geojson").string();
+}
+
+// The sample's features, read straight from the file.
+const json& SampleFeatures() {
+  static const json features = [] {
+    std::ifstream in(SamplePath());
+    return json::parse(in).at("features");
+  }();
+  return features;
+}
+
+// How many of the sample's features `keep` accepts.
+std::int64_t CountFeatures(const std::function<bool(const json& properties)>& keep) {
+  std::int64_t n = 0;
+  for (const json& f : SampleFeatures())
+    n += keep(f.at("properties"));
+  return n;
+}
+
+struct ViewerRun {
+  int exitCode = -1;
+  std::string errors;  // the program's standard error
+  json state;
+};
+
+// Runs the viewer under xvfb-run with `args` and the screenshot folder `dir`; waits for it to
+// quit (it does so once the screenshots are saved).
+ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir) {
+  // What an earlier run left must not pass for this one's.
+  for (const char* file : {"viewer.png", "panel.png", "state.json"})
+    fs::remove(dir / file);
+  QStringList all = {QStringLiteral("-a"), QStringLiteral("-s"),
+                     QStringLiteral("-screen 0 1400x740x24"), QStringLiteral(VX_VIEWER_PROGRAM)};
+  for (const std::string& a : args)
+    all << QString::fromStdString(a);
+  all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string())
+      << QString::fromStdString(SamplePath());
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VX_XVFB_RUN), all);
+  ViewerRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    run.errors = "did not quit in time";
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.errors = process.readAllStandardError().toStdString();
+  std::ifstream in(dir / "state.json");
+  if (in) run.state = json::parse(in, nullptr, false);
+  return run;
+}
+
+// A screenshot that shows something: the window's size, and more than a handful of colours.
+void ExpectShown(const fs::path& file, const json& size) {
+  const QImage image(QString::fromStdString(file.string()));
+  ASSERT_FALSE(image.isNull()) << file;
+  EXPECT_EQ(image.width(), size.at(0).get<int>()) << file;
+  EXPECT_EQ(image.height(), size.at(1).get<int>()) << file;
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 5)
+    for (int x = 0; x < image.width(); x += 5)
+      colours.insert(image.pixel(x, y));
+  EXPECT_GT(colours.size(), 8u) << file << " looks blank";
+}
+
+class ViewerEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "e2e_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+  }
+  const fs::path shots = fs::path(VX_SCREENSHOT_DIR);
+};
+
+TEST_F(ViewerEndToEnd, AQuerySelectsAndShowExclusiveHidesTheRest) {
+  const std::int64_t all = static_cast<std::int64_t>(SampleFeatures().size());
+  const std::int64_t big =
+      CountFeatures([](const json& p) { return p.at("population").get<double>() >= 5000000; });
+  ASSERT_GT(big, 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::int64_t selected;
+    std::string countLabel;
+    std::int64_t hidden;
+  } cases[] = {
+      {"query",
+       {"--query", "[population] >= 5000000"},
+       big,
+       std::to_string(big) + " Objects selected",
+       0},
+      {"query, invert, show exclusive",
+       {"--query", "[population] >= 5000000", "--select", "invert", "--perform", "show"},
+       all - big,
+       std::to_string(all - big) + " Objects selected",
+       big},
+      {"query, show exclusive",
+       {"--query", "[population] >= 5000000", "--perform", "show"},
+       big,
+       std::to_string(big) + " Objects selected",
+       all - big},
+  };
+  for (const auto& c : cases) {
+    // The last case's pictures stay in build/screenshots/.
+    const ViewerRun run = RunViewer(c.args, shots);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.errors;
+    ASSERT_TRUE(run.state.is_object()) << c.what << ": " << run.errors;
+    const json& s = run.state;
+    EXPECT_EQ(s.at("tableRows").get<std::int64_t>(), all) << c.what;
+    EXPECT_EQ(s.at("selectedRows").get<std::int64_t>(), c.selected) << c.what;
+    EXPECT_EQ(s.at("countLabel").get<std::string>(), c.countLabel) << c.what;
+    EXPECT_EQ(s.at("query").get<std::string>(), "[population] >= 5000000") << c.what;
+    EXPECT_EQ(s.at("hiddenItems").get<std::int64_t>(), c.hidden) << c.what;
+    EXPECT_EQ(s.at("drawnFeatures").get<std::int64_t>(), all - c.hidden) << c.what;
+    for (const char* window : {"viewer", "panel"})
+      ExpectShown(shots / (std::string(window) + ".png"), s.at("windows").at(window));
+  }
+}
+
+TEST_F(ViewerEndToEnd, ExportWritesTheSelectedFeaturesToTheFileGiven) {
+  const fs::path dir = shots / "export";
+  fs::create_directories(dir);
+  const fs::path shapefile = dir / "big.shp";
+  fs::remove(shapefile);
+  const ViewerRun run = RunViewer({"--query", "[population] >= 10000000", "--perform", "export",
+                                   "--output", shapefile.string()},
+                                  dir);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(shapefile)) << run.errors;
+  EXPECT_TRUE(fs::exists(dir / "big.dbf"));
+  // The rows are still there, and nothing was hidden or moved.
+  ASSERT_TRUE(run.state.is_object()) << run.errors;
+  EXPECT_EQ(run.state.at("hiddenItems").get<std::int64_t>(), 0);
+  EXPECT_EQ(run.state.at("topLevel"), json::array({"world-cities-2000"}));
+}
+
+TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
+  const ViewerRun run = RunViewer({"--query", "[population] >"}, shots / "bad-query");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Syntax error in query string"), std::string::npos) << run.errors;
+  ASSERT_TRUE(run.state.is_object()) << run.errors;
+  EXPECT_EQ(run.state.at("selectedRows").get<std::int64_t>(), 0);
+  EXPECT_EQ(run.state.at("countLabel").get<std::string>(), "0 Objects Selected");
+}
+
+}  // namespace
