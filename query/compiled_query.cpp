@@ -1,5 +1,6 @@
 #include "query/compiled_query.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/error.h"
@@ -135,9 +136,10 @@ std::optional<SlottedText> FindSlots(std::string_view text, const QueryColumns& 
     for (CompiledQuery::Slot& s : out.slots)
       if (s.column == column && s.text == isText) {
         s.negativeOk = s.negativeOk && negativeOk;
+        ++s.uses;
         return;
       }
-    out.slots.push_back({column, isText, negativeOk});
+    out.slots.push_back({column, isText, negativeOk, 1});
   };
   std::size_t copied = 0;  // how much of `text` is in out.source
   std::size_t found = 0;   // placeholders taken as slots
@@ -179,28 +181,61 @@ std::size_t ValueBudget(const QueryTemplate& t) {
   return t.maxRestMarkers == 0 ? room : room / (2 * t.maxRestMarkers);
 }
 
+// How many bytes the row's values may write in place of the placeholders without any step of
+// the exact rewrite going past its text or work limit. Every step's text holds at most all
+// the values, so a step grows by at most what they write.
+std::size_t WriteRoom(const QueryTemplate& t) {
+  if (t.steps == 0) return std::size_t(-1);
+  if (t.longest >= kMaxWorkingText || t.work >= kMaxRewriteWork) return 0;
+  return std::min(kMaxWorkingText - t.longest, (kMaxRewriteWork - t.work) / t.steps);
+}
+
+// What a text test's value holds that decides how it is written.
+struct TextShape {
+  bool bracket = false;    // "[": scanned again as a reference
+  bool lineBreak = false;  // written as a concatenation with vbCr / vbLf
+  bool quoted = false;     // "'": doubled
+  bool ascii = true;       // lower-cased byte by byte
+};
+
+TextShape ShapeOf(std::string_view cell) {
+  TextShape shape;
+  for (const char ch : cell) {
+    if (ch == '[') shape.bracket = true;
+    if (ch == '\r' || ch == '\n') shape.lineBreak = true;
+    if (ch == '\'') shape.quoted = true;
+    if (static_cast<unsigned char>(ch) >= 0x80) shape.ascii = false;
+  }
+  return shape;
+}
+
+// The most bytes the rewrite writes for a text test's value of `size` bytes and `shape`:
+// lower case may take 3 bytes for 2 and quotes are doubled; a line break takes 12 (" & vbcr & ").
+std::size_t WrittenText(std::size_t size, const TextShape& shape) {
+  return size * (shape.lineBreak ? 12 : 3);
+}
+
+// How many times the value's length may go into the clause tail budget: twice for quote
+// doubling is counted by the budget, a line break's 12 bytes for one byte six times over.
+std::size_t TailCost(std::size_t size, const TextShape& shape) {
+  return shape.lineBreak ? size * 6 : size;
+}
+
 // Binds a text test's value as the rewrite writes it into the literal: lower case, with its
 // quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
-// here). False when the value would change the expression's shape: "[" is scanned again as a
-// reference, a line break ends the literal.
-bool BindText(std::string_view cell, Variant& out) {
-  bool ascii = true, quoted = false;
-  for (const char ch : cell) {
-    if (ch == '[' || ch == '\r' || ch == '\n') return false;
-    if (ch == '\'') quoted = true;
-    if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
-  }
+// here). A line break, which the rewrite joins on outside the literal with vbCr / vbLf, is
+// bound as it is: the concatenation's value is the same text.
+void BindText(std::string_view cell, const TextShape& shape, Variant& out) {
   if (!out.IsString()) out = Variant(std::string());
   std::string& value = out.AsString();
-  if (ascii) {
+  if (shape.ascii) {
     value.assign(cell);
     for (char& ch : value)
       ch = AsciiLower(ch);
   } else {
     value = LowerCase(cell);
   }
-  if (quoted) value = DoubleQuotes(value, "'");
-  return true;
+  if (shape.quoted) value = DoubleQuotes(value, "'");
 }
 
 // Binds a bare value as the number literal it is, with a sign in front of it where a sign
@@ -213,9 +248,8 @@ bool BindNumber(std::string_view cell, bool negativeOk, Variant& out) {
 
 }  // namespace
 
-CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> slots,
-                             std::size_t budget)
-    : expression_(std::move(expression)), slots_(std::move(slots)), valueBudget_(budget) {
+CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits)
+    : expression_(std::move(expression)), slots_(std::move(slots)), limits_(limits) {
   for (const Slot& s : slots_)
     columns_.push_back(s.column);
   bound_.resize(slots_.size());
@@ -234,20 +268,29 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
     options.slotNames.push_back(Marker(s.column));
   try {
     return CompiledQuery(script::Expression::Parse(slotted->source, options),
-                         std::move(slotted->slots), ValueBudget(*t));
+                         std::move(slotted->slots), Limits{ValueBudget(*t), WriteRoom(*t)});
   } catch (const RuntimeError&) {
     return std::nullopt;  // a syntax error: every row takes the failure path anyway
   }
 }
 
 std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> cells) const {
+  std::size_t written = 0;  // the most bytes the exact rewrite writes for the values
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view{};
-    if (cell.size() > valueBudget_) return std::nullopt;
-    const bool bound = slots_[i].text ? BindText(cell, bound_[i])
-                                      : BindNumber(cell, slots_[i].negativeOk, bound_[i]);
-    if (!bound) return std::nullopt;
+    const Slot& slot = slots_[i];
+    if (slot.text) {
+      const TextShape shape = ShapeOf(cell);
+      if (shape.bracket || TailCost(cell.size(), shape) > limits_.valueBudget) return std::nullopt;
+      written += slot.uses * WrittenText(cell.size(), shape);
+      BindText(cell, shape, bound_[i]);
+    } else {
+      if (cell.size() > limits_.valueBudget) return std::nullopt;
+      written += slot.uses * cell.size();
+      if (!BindNumber(cell, slot.negativeOk, bound_[i])) return std::nullopt;
+    }
   }
+  if (written > limits_.writeRoom) return std::nullopt;
   try {
     return expression_.IsTrue(bound_);
   } catch (const RuntimeError&) {

@@ -1,9 +1,10 @@
 // The query compiled once per run: its rewrite with placeholders, parsed once, evaluated per
 // row by binding the row's values. Used only where it gives exactly what the row-by-row
 // rewrite and evaluation give; a row whose values could change the expression's shape (a
-// numeric value that is not a plain number, a text value with "[" or a line break, values long
-// enough to reach the clause tail cut) is left to the exact rewrite, and so is every row whose
-// evaluation raises an error, so that the failure path shows the row's own rewritten text.
+// numeric value that is not a plain number, a text value with "[", values long enough to reach
+// the clause tail cut or the rewrite's text limits) is left to the exact rewrite, and so is every
+// row whose evaluation raises an error, so that the failure path shows the row's own rewritten
+// text.
 #pragma once
 
 #include <cstdint>
@@ -33,18 +34,25 @@ class CompiledQuery {
 
   // One value of the row, bound to a name of the parsed expression.
   struct Slot {
-    int column;       // 1-based column
-    bool text;        // inside a text test's literal (else a bare number)
-    bool negativeOk;  // a sign in front of the number keeps the expression's shape
+    int column;           // 1-based column
+    bool text;            // inside a text test's literal (else a bare number)
+    bool negativeOk;      // a sign in front of the number keeps the expression's shape
+    std::size_t uses{1};  // placeholders of the template it stands for
+  };
+
+  // How far the rewrite of a row may go before the exact rewrite refuses it with error 14.
+  struct Limits {
+    std::size_t valueBudget;  // longest value (bytes) that cannot reach a clause tail cut
+    std::size_t writeRoom;    // most bytes the row's values may add to the template's text
   };
 
  private:
-  CompiledQuery(script::Expression expression, std::vector<Slot> slots, std::size_t budget);
+  CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits);
 
   script::Expression expression_;
   std::vector<Slot> slots_;
   std::vector<int> columns_;
-  std::size_t valueBudget_;             // longest value (bytes) that cannot reach a cut
+  Limits limits_;
   mutable std::vector<Variant> bound_;  // reused slot values
 };
 

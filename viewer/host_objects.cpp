@@ -2,10 +2,10 @@
 
 namespace vx::viewer {
 
-const FeatureData& FeatureObject::Data(std::string_view operation) {
+const FeatureData& FeatureObject::Data(std::string_view operation, PendingFault& fault) {
   const FeatureData* data = core_->tree.Feature(item_);
-  core_->Enter(operation, item_, data ? std::string_view(data->objectId) : std::string_view(),
-               data ? std::string_view(data->objectId) : std::string_view());
+  const std::string_view objectId = data ? std::string_view(data->objectId) : std::string_view();
+  fault = core_->Enter(operation, item_, objectId, objectId);
   if (!data)
     HostCore::Fail(err::kInvalidProcedureCall, std::string(operation) + ": the object of item " +
                                                    std::to_string(item_) + " was deleted");
@@ -14,31 +14,40 @@ const FeatureData& FeatureObject::Data(std::string_view operation) {
 
 void FeatureObject::GetPosition(Variant& x, Variant& y, Variant& z, Variant& a, Variant& b,
                                 Variant& c) {
-  const FeatureData& data = Data("KXObject.GetPosition");
+  PendingFault fault;
+  const FeatureData& data = Data("KXObject.GetPosition", fault);
   x = data.x;
   y = data.y;
   z = data.z;
   a = Variant();
   b = Variant();
   c = Variant();
+  fault.Raise();
 }
 
 std::string FeatureObject::GetObjectID() {
-  return Data("KXObject.GetObjectID").objectId;
+  PendingFault fault;
+  const FeatureData& data = Data("KXObject.GetObjectID", fault);
+  fault.Raise();  // a getter's effect is its result, which a failing call does not give
+  return data.objectId;
 }
 
 std::string FeatureObject::GetAttributeText() {
-  return Data("KXObject.GetAttributeText").attributeText;
+  PendingFault fault;
+  const FeatureData& data = Data("KXObject.GetAttributeText", fault);
+  fault.Raise();
+  return data.attributeText;
 }
 
 void ItemObject::SetOption(std::int32_t option) {
-  core_->Enter("KXItem.SetOption", item_, {}, item_, option);
+  const PendingFault fault = core_->Enter("KXItem.SetOption", item_, {}, item_, option);
   core_->RequireLive("KXItem.SetOption", item_);
   core_->options[item_] = option;
+  fault.Raise();
 }
 
 void ItemObject::SetParam(std::int32_t code, const Variant& value) {
-  core_->Enter("KXItem.SetParam", item_, {}, item_, code, value);
+  const PendingFault fault = core_->Enter("KXItem.SetParam", item_, {}, item_, code, value);
   core_->RequireLive("KXItem.SetParam", item_);
   double number;
   try {
@@ -48,21 +57,26 @@ void ItemObject::SetParam(std::int32_t code, const Variant& value) {
                                    " needs a number, not " + std::string(TypeName(value)));
   }
   core_->tree.SetLayerParam(item_, code, number);
+  fault.Raise();
 }
 
 void PolygonObject::AddPoint(double x, double height, double y, std::int32_t flags) {
-  core_->Enter("KXPolygon.AddPoint", item_, {}, item_, x, height, y, flags);
+  const PendingFault fault =
+      core_->Enter("KXPolygon.AddPoint", item_, {}, item_, x, height, y, flags);
   core_->RequireLive("KXPolygon.AddPoint", item_);
   core_->tree.AddVertex(item_, Vertex{x, height, y});
+  fault.Raise();
 }
 
 void PolygonObject::SetPoint(std::int32_t index, double x, double height, double y,
                              std::int32_t flags) {
-  core_->Enter("KXPolygon.SetPoint", item_, {}, item_, index, x, height, y, flags);
+  const PendingFault fault =
+      core_->Enter("KXPolygon.SetPoint", item_, {}, item_, index, x, height, y, flags);
   core_->RequireLive("KXPolygon.SetPoint", item_);
   if (index < 0 || static_cast<std::size_t>(index) >= core_->tree.Vertices(item_).size())
     HostCore::Fail(err::kSubscriptOutOfRange, StandardDescription(err::kSubscriptOutOfRange));
   core_->tree.SetVertex(item_, static_cast<std::size_t>(index), Vertex{x, height, y});
+  fault.Raise();
 }
 
 }  // namespace vx::viewer
