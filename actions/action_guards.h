@@ -1,7 +1,8 @@
 // Guards for what the action driver suspends besides the rendering lock and the pointer: the
 // host's tree updates and render parameter 500. Like the guards in control/busy.h, each undoes
 // its effect when released; Release() reports a failure to undo, while the destructor (reached
-// when an error unwinds) undoes quietly so that the first error is the one reported.
+// when an error unwinds, or after a failed Release) undoes quietly so that the first error is
+// the one reported.
 #pragma once
 
 #include <cstdint>
@@ -18,52 +19,90 @@ namespace vx {
 // sets back to 0 at the end of every action.
 inline constexpr std::int32_t kActionParam = 500;
 
-// Suspends the host's tree updates (EnableTreeUpdates 0) and resumes them (1).
+// Suspends the host's tree updates (EnableTreeUpdates 0) and resumes them (1). A suspending
+// call that fails may still have taken effect (the host can report an error after doing its
+// work), so it is answered with one resume whose own failure is dropped. The guard forgets the
+// suspension only once the host has accepted the resume; the destructor tries again when a
+// resume failed.
 class TreeUpdatesGuard {
  public:
-  explicit TreeUpdatesGuard(KXTree& tree) : tree_(&tree) { tree_->EnableTreeUpdates(0); }
-  ~TreeUpdatesGuard() {
-    if (!tree_) return;
+  explicit TreeUpdatesGuard(KXTree& tree) : tree_(&tree) {
     try {
-      tree_->EnableTreeUpdates(1);
-    } catch (...) {  // the error that unwinds is the one to report
+      tree_->EnableTreeUpdates(0);
+    } catch (...) {
+      try {
+        tree_->EnableTreeUpdates(1);
+      } catch (...) {  // the suspension's error is the one to report
+      }
+      throw;
+    }
+  }
+  ~TreeUpdatesGuard() {
+    for (int attempt = 0; tree_ && attempt < kAttempts; ++attempt) {
+      try {
+        Release();
+      } catch (...) {  // the error that unwinds is the one to report
+      }
     }
   }
   TreeUpdatesGuard(const TreeUpdatesGuard&) = delete;
   TreeUpdatesGuard& operator=(const TreeUpdatesGuard&) = delete;
-  // Resumes the updates now; a failure is raised.
+  // Resumes the updates now; a failure is raised, and the guard still holds the suspension,
+  // so that its destructor tries again.
   void Release() {
-    KXTree* t = std::exchange(tree_, nullptr);
-    if (t) t->EnableTreeUpdates(1);
+    if (!tree_) return;
+    tree_->EnableTreeUpdates(1);
+    tree_ = nullptr;
   }
 
  private:
-  KXTree* tree_;
+  // How often the destructor tries to resume.
+  static constexpr int kAttempts = 2;
+
+  KXTree* tree_;  // the host whose updates are suspended; nullptr once resumed
 };
 
-// Sets render parameter 500 back to 0 when released; optionally sets it to 1 when made.
+// Sets render parameter 500 back to 0 when released; optionally sets it to 1 when made. A
+// failing raise is answered with one reset (it may have taken effect); the guard forgets the
+// parameter only once a reset succeeded, and the destructor tries again when one failed.
 class ActionParamGuard {
  public:
   ActionParamGuard(KXRender& render, bool raise) : render_(&render) {
-    if (raise) render_->SetParam(kActionParam, Variant(std::int16_t{1}));
+    if (!raise) return;
+    try {
+      render_->SetParam(kActionParam, Variant(std::int16_t{1}));
+    } catch (...) {
+      try {
+        Reset();
+      } catch (...) {  // the raise's error is the one to report
+      }
+      throw;
+    }
   }
   ~ActionParamGuard() {
-    if (!render_) return;
-    try {
-      render_->SetParam(kActionParam, Variant(std::int16_t{0}));
-    } catch (...) {  // the error that unwinds is the one to report
+    for (int attempt = 0; render_ && attempt < kAttempts; ++attempt) {
+      try {
+        Release();
+      } catch (...) {  // the error that unwinds is the one to report
+      }
     }
   }
   ActionParamGuard(const ActionParamGuard&) = delete;
   ActionParamGuard& operator=(const ActionParamGuard&) = delete;
-  // Sets the parameter back to 0 now; a failure is raised.
+  // Sets the parameter back to 0 now; a failure is raised, and the guard tries again when it
+  // is destroyed.
   void Release() {
-    KXRender* r = std::exchange(render_, nullptr);
-    if (r) r->SetParam(kActionParam, Variant(std::int16_t{0}));
+    if (!render_) return;
+    Reset();
+    render_ = nullptr;
   }
 
  private:
-  KXRender* render_;
+  // How often the destructor tries to reset.
+  static constexpr int kAttempts = 2;
+  void Reset() { render_->SetParam(kActionParam, Variant(std::int16_t{0})); }
+
+  KXRender* render_;  // the host to reset the parameter on; nullptr once reset
 };
 
 // Runs `undo` when left, unless dismissed: for clean-up that only an error path needs.

@@ -12,25 +12,46 @@ namespace vx {
 
 class RenderLockGuard {
  public:
-  explicit RenderLockGuard(KXRender& render) : render_(&render) { render_->SetRenderLock(1); }
-  ~RenderLockGuard() {
-    if (!render_) return;
+  // Locks rendering. A lock call that fails may still have taken the lock (the host can report
+  // an error after doing its work), so it is answered with one unlock, whose own failure (a
+  // host that did not lock refuses it) is dropped: a failed lock never leaves rendering locked.
+  explicit RenderLockGuard(KXRender& render) : render_(&render) {
     try {
-      render_->SetRenderLock(0);
-    } catch (...) {  // an unlock failing while an error unwinds is not the error to report
+      render_->SetRenderLock(1);
+    } catch (...) {
+      try {
+        render_->SetRenderLock(0);
+      } catch (...) {  // the lock's error is the one to report
+      }
+      throw;
+    }
+  }
+  ~RenderLockGuard() {
+    // An unlock that failed (here or in Release) is tried again, so that one failing call
+    // does not leave the host's rendering locked for good.
+    for (int attempt = 0; render_ && attempt < kUnlockAttempts; ++attempt) {
+      try {
+        Unlock();
+      } catch (...) {  // an unlock failing while an error unwinds is not the error to report
+      }
     }
   }
   RenderLockGuard(const RenderLockGuard&) = delete;
   RenderLockGuard& operator=(const RenderLockGuard&) = delete;
-  // Unlocks now; a failure is raised.
-  void Release() {
-    KXRender* r = render_;
-    render_ = nullptr;
-    r->SetRenderLock(0);
-  }
+  // Unlocks now; a failure is raised, and the guard still holds the lock, so that its
+  // destructor tries again.
+  void Release() { Unlock(); }
 
  private:
-  KXRender* render_;
+  // How often the destructor tries to unlock.
+  static constexpr int kUnlockAttempts = 2;
+  // Releases the lock; the guard forgets it only once the host has accepted the unlock.
+  void Unlock() {
+    render_->SetRenderLock(0);
+    render_ = nullptr;
+  }
+
+  KXRender* render_;  // the host holding the lock; nullptr once released
 };
 
 class PointerGuard {

@@ -32,21 +32,38 @@ VXSearch::VXSearch(const ObjectRegistry& registry, UiServices& ui) : ui_(ui), re
   // 1. The host's main object, connected so that its events reach the control.
   KXMain = registry_.CreateAs<KX>(kHostProgId);
   sink_ = std::make_shared<EventSink>(*this);
-  KXMain->Advise(sink_);
-  // 2. Its interfaces, in this order.
-  KXRenderRef = QueryInterface<KXRender>(KXMain);
-  KXWindowRef = QueryInterface<KXWindow>(KXMain);
-  KXCreatorRef = QueryInterface<KXCreator>(KXMain);
-  KXTreeRef = QueryInterface<KXTree>(KXMain);
-  // 3. The document the first feature's attribute text is loaded into.
-  FieldsDocument = registry_.CreateAs<XmlDocument>(kXmlDocumentProgId);
+  try {
+    KXMain->Advise(sink_);
+    // 2. Its interfaces, in this order.
+    KXRenderRef = QueryInterface<KXRender>(KXMain);
+    KXWindowRef = QueryInterface<KXWindow>(KXMain);
+    KXCreatorRef = QueryInterface<KXCreator>(KXMain);
+    KXTreeRef = QueryInterface<KXTree>(KXMain);
+    // 3. The document the first feature's attribute text is loaded into.
+    FieldsDocument = registry_.CreateAs<XmlDocument>(kXmlDocumentProgId);
+  } catch (...) {
+    // A control that is not created leaves no connection behind, also when the failing
+    // Advise had connected the receiver before it reported its error.
+    Disconnect();
+    throw;
+  }
   // 4. Area picking idle.
   PickState = 0;
   RubberBand.reset();
 }
 
 VXSearch::~VXSearch() {
-  if (KXMain && sink_) KXMain->Unadvise(sink_.get());
+  Disconnect();
+}
+
+void VXSearch::Disconnect() noexcept {
+  if (!KXMain || !sink_) return;
+  try {
+    KXMain->Unadvise(sink_.get());
+  } catch (...) {
+    // The host refused to disconnect; it holds the receiver weakly, so the receiver's end
+    // with the control disconnects it all the same.
+  }
 }
 
 void VXSearch::SetUpControls() {

@@ -296,6 +296,8 @@ class VXSearch {
 
   // Sets captions, fonts, colours, pictures, containers and initial visibility.
   void SetUpControls();
+  // Disconnects the event receiver from the host; a failure to do so is dropped.
+  void Disconnect() noexcept;
   // Enters the layer `layerId` (see EnterLayer) and builds the columns and the field list from
   // its first feature (see AddFieldColumns).
   void LoadCatalogue(std::string layerId);

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     std::string working = lower;
     vx::RewriteRow(working, columns, cells);
-    exact = vx::EqualsTrue(engine.Eval(working));
+    exact = vx::ComparesEqualToTrue(engine.Eval(working));
   } catch (const vx::RuntimeError&) {
   }
   const auto compiled = vx::CompiledQuery::Compile(lower, columns);

@@ -56,9 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fast = outcome([&] { return e.Evaluate(slots); });
     const auto generic = outcome([&] { return vx::script::EvaluateTree(tree, slots).ToVariant(); });
     if (!(fast == generic)) __builtin_trap();
-    const bool isTrue = outcome([&] { return vx::Variant(e.IsTrue(slots)); }) ==
-                        std::pair<vx::Variant, long long>(vx::Variant(true), -1);
-    if (generic.second == -1 && isTrue != vx::EqualsTrue(generic.first)) __builtin_trap();
+    // IsTrue compares the value with True as Basic does, which raises for text that is no
+    // number; it must agree with that comparison of the generic value.
+    const auto truth = [](auto&& decide) -> int {
+      try {
+        return decide() ? 1 : 0;
+      } catch (const vx::RuntimeError& err) {
+        return -err.number();
+      }
+    };
+    if (generic.second == -1 && truth([&] { return e.IsTrue(slots); }) !=
+                                    truth([&] { return vx::ComparesEqualToTrue(generic.first); }))
+      __builtin_trap();
   } catch (const vx::RuntimeError&) {
   }
   vx::Variant number;

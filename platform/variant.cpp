@@ -313,6 +313,13 @@ std::int32_t ToLong(const Variant& v) {
   return ToIntegral<std::int32_t>(v);
 }
 
+bool TextEqualsTrue(std::string_view text) {
+  const std::optional<double> d = ParseNumber(text);
+  if (!d) Raise(err::kTypeMismatch);
+  if (std::isinf(*d)) Raise(err::kOverflow);
+  return *d == -1.0;
+}
+
 double ToDouble(const Variant& v) {
   const double d = NumericValue(v);
   if (std::isinf(d)) Raise(err::kOverflow);

@@ -151,4 +151,18 @@ bool EqualsTrue(const V& v) noexcept {
   return d && *d == -1.0;
 }
 
+// Whether the text, read as a number the way CDbl reads it, is -1. Raises 13 (Type mismatch)
+// for text that is no number and 6 (Overflow) for one beyond a Double.
+bool TextEqualsTrue(std::string_view text);
+
+// What `v = True` gives in Basic where `v` is a Variant and True the typed constant: a value
+// EqualsTrue takes is compared as it is, and text is read as a number and compared as one
+// ("-1" and " -1 " are equal, "1" is not), raising 13 when it is no number ("True", "abc", "").
+// Null, Empty, arrays and objects are not equal. For any value type PlainNumber takes.
+template <typename V>
+bool ComparesEqualToTrue(const V& v) {
+  if (v.type() == VarType::String) return TextEqualsTrue(v.AsString());
+  return EqualsTrue(v);
+}
+
 }  // namespace vx

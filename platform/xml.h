@@ -30,7 +30,8 @@ class XmlNode {
   std::string_view TagName() const;
   // The attribute's value as a String variant; Null when the element has no such attribute.
   Variant GetAttribute(std::string_view name) const;
-  // The node's children in document order (elements, text, comments, ...).
+  // The node's children in document order (elements, text, CDATA, comments, processing
+  // instructions).
   std::vector<XmlNode> ChildNodes() const;
 
  private:
@@ -39,8 +40,10 @@ class XmlNode {
 
 class XmlDocument : public Object {
  public:
-  // Replaces the content with `text`. Returns whether it was well-formed; when not, the
-  // document is left empty (no document element).
+  // Replaces the content with `text`. Returns whether it was well-formed (references to
+  // entities other than the five predefined ones, an attribute twice in one element or a
+  // misplaced XML declaration make it not so); when not, the document is left empty (no
+  // document element).
   bool LoadXml(std::string_view text);
   // The root element; empty when nothing well-formed is loaded.
   XmlNode DocumentElement() const;

@@ -35,7 +35,7 @@ void BoundColumns::Prepare(const forms::ListView& list,
       for (std::int64_t r = 1; r <= rows; ++r) {
         const BoundCell b = CompiledQuery::BindTextCell(
             inTable ? list.CellAt(r, slot.column) : std::string_view(), c.bound);
-        c.texts.push_back({c.bound.size(), b.size, b.kind == BoundCell::Kind::Text});
+        c.texts.push_back({c.bound.size(), b.size, b.kind == BoundCell::Kind::Text, b.lineBreak});
       }
     } else {
       c.numbers.reserve(static_cast<std::size_t>(rows));
@@ -56,6 +56,7 @@ BoundCell BoundColumns::Cell(std::size_t slot, std::int64_t row) const {
     const TextCell& t = c.texts[index];
     const std::uint64_t begin = index == 0 ? 0 : c.texts[index - 1].end;
     out.size = t.size;
+    out.lineBreak = t.lineBreak;
     if (t.bindable) {
       out.kind = BoundCell::Kind::Text;
       out.text = std::string_view(c.bound).substr(begin, t.end - begin);

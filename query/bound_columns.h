@@ -37,6 +37,7 @@ class BoundColumns {
     std::uint64_t end;
     std::uint32_t size;
     bool bindable;
+    bool lineBreak;
   };
   // One column worked out for one kind of slot.
   struct Column {

@@ -138,9 +138,10 @@ std::optional<SlottedText> FindSlots(std::string_view text, const QueryColumns& 
     for (CompiledQuery::Slot& s : out.slots)
       if (s.column == column && s.text == isText) {
         s.negativeOk = s.negativeOk && negativeOk;
+        ++s.uses;
         return;
       }
-    out.slots.push_back({column, isText, negativeOk});
+    out.slots.push_back({column, isText, negativeOk, 1});
   };
   std::size_t copied = 0;  // how much of `text` is in out.source
   std::size_t found = 0;   // placeholders taken as slots
@@ -182,7 +183,47 @@ std::size_t ValueBudget(const QueryTemplate& t) {
   return t.maxRestMarkers == 0 ? room : room / (2 * t.maxRestMarkers);
 }
 
-// The bytes of a cell, capped where every budget is exceeded anyway.
+// How many bytes the row's values may write in place of the placeholders without any step of
+// the exact rewrite going past its text or work limit. Every step's text holds at most all
+// the values, so a step grows by at most what they write.
+std::size_t WriteRoom(const QueryTemplate& t) {
+  if (t.steps == 0) return std::size_t(-1);
+  if (t.longest >= kMaxWorkingText || t.work >= kMaxRewriteWork) return 0;
+  return std::min(kMaxWorkingText - t.longest, (kMaxRewriteWork - t.work) / t.steps);
+}
+
+// What a text test's value holds that decides how it is written.
+struct TextShape {
+  bool bracket = false;    // "[": scanned again as a reference
+  bool lineBreak = false;  // written as a concatenation with vbCr / vbLf
+  bool quoted = false;     // "'": doubled
+  bool ascii = true;       // lower-cased byte by byte
+};
+
+TextShape ShapeOf(std::string_view cell) {
+  TextShape shape;
+  for (const char ch : cell) {
+    if (ch == '[') shape.bracket = true;
+    if (ch == '\r' || ch == '\n') shape.lineBreak = true;
+    if (ch == '\'') shape.quoted = true;
+    if (static_cast<unsigned char>(ch) >= 0x80) shape.ascii = false;
+  }
+  return shape;
+}
+
+// The most bytes the rewrite writes for a text test's value of `size` bytes and `shape`:
+// lower case may take 3 bytes for 2 and quotes are doubled; a line break takes 12 (" & vbcr & ").
+std::size_t WrittenText(std::size_t size, const TextShape& shape) {
+  return size * (shape.lineBreak ? 12 : 3);
+}
+
+// How many times the value's length may go into the clause tail budget: twice for quote
+// doubling is counted by the budget, a line break's 12 bytes for one byte six times over.
+std::size_t TailCost(std::size_t size, const TextShape& shape) {
+  return shape.lineBreak ? size * 6 : size;
+}
+
+// The bytes of a cell, capped where every limit is exceeded anyway.
 std::uint32_t CellSize(std::string_view cell) {
   return static_cast<std::uint32_t>(
       std::min<std::size_t>(cell.size(), std::numeric_limits<std::uint32_t>::max()));
@@ -190,9 +231,8 @@ std::uint32_t CellSize(std::string_view cell) {
 
 }  // namespace
 
-CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> slots,
-                             std::size_t budget)
-    : expression_(std::move(expression)), slots_(std::move(slots)), valueBudget_(budget) {
+CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits)
+    : expression_(std::move(expression)), slots_(std::move(slots)), limits_(limits) {
   for (const Slot& s : slots_)
     columns_.push_back(s.column);
   bound_.resize(slots_.size());
@@ -214,7 +254,7 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
   }
   try {
     return CompiledQuery(script::Expression::Parse(slotted->source, options),
-                         std::move(slotted->slots), ValueBudget(*t));
+                         std::move(slotted->slots), Limits{ValueBudget(*t), WriteRoom(*t)});
   } catch (const RuntimeError&) {
     return std::nullopt;  // a syntax error: every row takes the failure path anyway
   }
@@ -222,28 +262,26 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
 
 // A text test's value binds as the rewrite writes it into the literal: lower case, with its
 // quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
-// here). It binds to none where it would change the expression's shape: "[" is scanned again
-// as a reference, a line break ends the literal.
+// here). A line break, which the rewrite joins on outside the literal with vbCr / vbLf, is
+// bound as it is: the concatenation's value is the same text. A "[" binds to none: it is
+// scanned again as a reference.
 CompiledQuery::BoundCell CompiledQuery::BindTextCell(std::string_view cell, std::string& storage) {
   BoundCell out;
   out.size = CellSize(cell);
-  bool ascii = true, quoted = false;
-  for (const char ch : cell) {
-    if (ch == '[' || ch == '\r' || ch == '\n') return out;
-    if (ch == '\'') quoted = true;
-    if (static_cast<unsigned char>(ch) >= 0x80) ascii = false;
-  }
+  const TextShape shape = ShapeOf(cell);
+  out.lineBreak = shape.lineBreak;
+  if (shape.bracket) return out;
   out.kind = BoundCell::Kind::Text;
-  if (ascii && !quoted) {
+  if (shape.ascii && !shape.quoted) {
     for (const char ch : cell)
       storage.push_back(AsciiLower(ch));
     return out;
   }
-  std::string value = ascii ? std::string(cell) : LowerCase(cell);
-  if (ascii)
+  std::string value = shape.ascii ? std::string(cell) : LowerCase(cell);
+  if (shape.ascii)
     for (char& ch : value)
       ch = AsciiLower(ch);
-  storage += quoted ? DoubleQuotes(value, "'") : value;
+  storage += shape.quoted ? DoubleQuotes(value, "'") : value;
   return out;
 }
 
@@ -294,22 +332,31 @@ std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> ce
 }
 
 std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells) const {
+  std::size_t written = 0;  // the most bytes the exact rewrite writes for the values
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const BoundCell& cell = cells[i];
-    if (cell.size > valueBudget_) return std::nullopt;
+    const Slot& slot = slots_[i];
     Variant& bound = bound_[i];
+    if (slot.text) {
+      TextShape shape;
+      shape.lineBreak = cell.lineBreak;
+      if (cell.kind != BoundCell::Kind::Text || TailCost(cell.size, shape) > limits_.valueBudget)
+        return std::nullopt;
+      written += slot.uses * WrittenText(cell.size, shape);
+      if (!bound.IsString()) bound = Variant(std::string());
+      bound.AsString().assign(cell.text);
+      continue;
+    }
+    if (cell.size > limits_.valueBudget) return std::nullopt;
+    written += slot.uses * cell.size;
     switch (cell.kind) {
       case BoundCell::Kind::None:
-        return std::nullopt;
       case BoundCell::Kind::Text:
-        if (!slots_[i].text) return std::nullopt;
-        if (!bound.IsString()) bound = Variant(std::string());
-        bound.AsString().assign(cell.text);
-        break;
+        return std::nullopt;
       case BoundCell::Kind::Integer:
       case BoundCell::Kind::Long:
       case BoundCell::Kind::Double:
-        if (slots_[i].text || (cell.negative && !slots_[i].negativeOk)) return std::nullopt;
+        if (cell.negative && !slot.negativeOk) return std::nullopt;
         if (cell.kind == BoundCell::Kind::Integer)
           bound = Variant(static_cast<std::int16_t>(cell.number));
         else if (cell.kind == BoundCell::Kind::Long)
@@ -319,6 +366,7 @@ std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells) co
         break;
     }
   }
+  if (written > limits_.writeRoom) return std::nullopt;
   try {
     return expression_.IsTrue(bound_);
   } catch (const RuntimeError&) {

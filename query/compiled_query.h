@@ -1,14 +1,16 @@
 // The query compiled once per run: its rewrite with placeholders, parsed once, evaluated per
 // row by binding the row's values. Used only where it gives exactly what the row-by-row
 // rewrite and evaluation give; a row whose values could change the expression's shape (a
-// numeric value that is not a plain number, a text value with "[" or a line break, values long
-// enough to reach the clause tail cut) is left to the exact rewrite, and so is every row whose
-// evaluation raises an error, so that the failure path shows the row's own rewritten text.
+// numeric value that is not a plain number, a text value with "[", values long enough to reach
+// the clause tail cut or the rewrite's text limits) is left to the exact rewrite, and so is every
+// row whose evaluation raises an error, so that the failure path shows the row's own rewritten
+// text.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,13 +33,15 @@ class CompiledQuery {
   // when the row must take the exact rewrite.
   std::optional<bool> Evaluate(std::span<const std::string_view> cells) const;
 
-  // A cell worked out for a slot once, so that later runs need not read it again: its size
-  // and the value a text slot or a number slot binds, or that it binds to none.
+  // A cell worked out for a slot once, so that later runs need not read it again: its size,
+  // whether it holds a line break, and the value a text slot or a number slot binds, or that
+  // it binds to none.
   struct BoundCell {
     enum class Kind : std::uint8_t { None, Text, Integer, Long, Double };
     Kind kind = Kind::None;
     bool negative = false;   // a number written with a minus sign
-    std::uint32_t size = 0;  // bytes of the cell (more than any budget when larger)
+    bool lineBreak = false;  // a text with CR or LF (the rewrite writes it as a concatenation)
+    std::uint32_t size = 0;  // bytes of the cell (capped where every limit is exceeded)
     double number = 0;       // Integer, Long, Double: the value
     std::string_view text;   // Text: lower case, quotes doubled
   };
@@ -52,21 +56,28 @@ class CompiledQuery {
 
   // One value of the row, bound to a name of the parsed expression.
   struct Slot {
-    int column;       // 1-based column
-    bool text;        // inside a text test's literal (else a bare number)
-    bool negativeOk;  // a sign in front of the number keeps the expression's shape
+    int column;           // 1-based column
+    bool text;            // inside a text test's literal (else a bare number)
+    bool negativeOk;      // a sign in front of the number keeps the expression's shape
+    std::size_t uses{1};  // placeholders of the template it stands for
+  };
+
+  // How far the rewrite of a row may go before the exact rewrite refuses it with error 14.
+  struct Limits {
+    std::size_t valueBudget;  // longest value (bytes) that cannot reach a clause tail cut
+    std::size_t writeRoom;    // most bytes the row's values may add to the template's text
   };
 
   // The slots, in the order of Columns().
   const std::vector<Slot>& Slots() const { return slots_; }
 
  private:
-  CompiledQuery(script::Expression expression, std::vector<Slot> slots, std::size_t budget);
+  CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits);
 
   script::Expression expression_;
   std::vector<Slot> slots_;
   std::vector<int> columns_;
-  std::size_t valueBudget_;               // longest value (bytes) that cannot reach a cut
+  Limits limits_;
   mutable std::vector<Variant> bound_;    // reused slot values
   mutable std::vector<BoundCell> cells_;  // reused cells worked out from text
   mutable std::string cellText_;          // their bound texts

@@ -91,7 +91,7 @@ void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working)
         cells[static_cast<std::size_t>(c - 1)] = ListView1.CellAt(row, c);
       working = lowerQuery;
       RewriteRow(working, columns, cells);
-      hit = EqualsTrue(engine.Eval(working));
+      hit = ComparesEqualToTrue(engine.Eval(working));
     }
     ListView1.SetSelected(row, *hit);
     if (*hit) ++SelectedCount;

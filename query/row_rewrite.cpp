@@ -43,6 +43,24 @@ void ReplaceAll(std::string& text, std::string_view token, std::string_view valu
   text = std::move(out);
 }
 
+// Appends a row's value as the body of a text test's string literal: both quote kinds doubled,
+// as SafeString does, and each run of carriage returns and line feeds written outside the
+// literal, joined to it with vbCr and vbLf ("a\r\nb" as a" & vbcr & vblf & "b), since a line
+// break inside a literal ends it. The literal stays whole and its value is the row's own text.
+void AppendValueLiteralBody(std::string& out, std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const std::size_t lineBreak = value.find_first_of("\r\n", i);
+    const std::size_t end = lineBreak == npos ? value.size() : lineBreak;
+    AppendDoublingQuotes(out, value.substr(i, end - i), kBothQuotes);
+    if (lineBreak == npos) return;
+    out += '"';
+    for (i = lineBreak; i < value.size() && (value[i] == '\r' || value[i] == '\n'); ++i)
+      out += value[i] == '\r' ? " & vbcr" : " & vblf";
+    out += " & \"";
+  }
+}
+
 // 1-based position of the first `keyword` in the first `headLength` bytes of `text`, searched
 // from 0-based `from`; 0 when none.
 std::size_t KeywordPosition(std::string_view text, std::size_t headLength, std::size_t from,
@@ -80,7 +98,8 @@ namespace {
 //   void Name(std::string_view)      a reference's name as it was matched against the headers;
 //   void Head(std::string_view)      the text a text clause's keywords were searched in;
 //   void Rest(std::string_view)      the text after a text clause, before it is cut;
-//   void Bare(int column)            a text field's value written without a keyword.
+//   void Bare(int column)            a text field's value written without a keyword;
+//   void Step(std::size_t size)      a reference rewritten, leaving a text of `size` bytes.
 template <typename Policy>
 void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
   std::size_t p = 0;     // 0-based index the next "[" is searched from
@@ -124,7 +143,7 @@ void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
         if (q2 < q1 + 1) Raise(err::kInvalidProcedureCall);  // no closing quote
         const std::string_view search = std::string_view(w).substr(q1, q2 - q1 - 1);
         replacement.append(test->opening);
-        AppendDoublingQuotes(replacement, value, kBothQuotes);
+        AppendValueLiteralBody(replacement, value);
         replacement.append("\",\"");
         AppendDoublingQuotes(replacement, search, kBothQuotes);
         replacement.append(test->closing);
@@ -150,6 +169,7 @@ void Rewrite(std::string& w, const QueryColumns& columns, Policy& policy) {
       }
     }
     work += w.size();
+    policy.Step(w.size());
     if (w.size() > kMaxWorkingText || work > kMaxRewriteWork) Raise(err::kOutOfStringSpace);
     p = b + 1;
   }
@@ -166,6 +186,7 @@ struct RowValues {
   void Head(std::string_view) const {}
   void Rest(std::string_view) const {}
   void Bare(int) const {}
+  void Step(std::size_t) const {}
 };
 
 // Placeholders in place of the values, with everything the rewrite's decisions depended on
@@ -191,6 +212,11 @@ struct TemplateValues {
     result.maxRestMarkers = std::max(result.maxRestMarkers, markers);
   }
   void Bare(int) const { result.valueShaped = true; }
+  void Step(std::size_t size) const {
+    ++result.steps;
+    result.work += size;
+    result.longest = std::max(result.longest, size);
+  }
 };
 
 }  // namespace

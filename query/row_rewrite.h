@@ -51,7 +51,9 @@ inline constexpr std::size_t kMaxWorkingText = script::kMaxTextBytes;
 inline constexpr std::size_t kMaxRewriteWork = std::size_t{1} << 24;
 
 // Rewrites `working` (the query in lower case) for the row whose cells are `cells` (column 1
-// first; a missing cell reads as empty) in place. On an error (a text clause without its
+// first; a missing cell reads as empty) in place. A text test's value is written into its
+// literal with both quote kinds doubled and each run of line breaks joined on with vbCr / vbLf,
+// so that the literal stays whole. On an error (a text clause without its
 // closing quote: 5) `working` holds the text as far as it was rewritten.
 void RewriteRow(std::string& working, const QueryColumns& columns,
                 std::span<const std::string_view> cells);
@@ -62,6 +64,9 @@ struct QueryTemplate {
   bool valueShaped = false;        // the rewrite's course could depend on the values
   std::size_t maxRestUnits = 0;    // longest text the clause tail cut was applied to
   std::size_t maxRestMarkers = 0;  // most placeholders such a text held
+  std::size_t steps = 0;           // references rewritten
+  std::size_t work = 0;            // text gone through, summed over the steps
+  std::size_t longest = 0;         // longest text a step left
 };
 
 // Rewrites `lowerQuery` with `marker(column)` (each beginning with `prefix`, built of letters

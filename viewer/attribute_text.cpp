@@ -35,39 +35,66 @@ bool HasXmlPrefix(std::string_view name) {
   return StartsWithIgnoringAsciiCase(name, "xml");
 }
 
-// The name folded for comparing without case: ASCII and Latin-1 capitals to small letters.
+// The name folded for comparing without case, as the panel folds a field reference and the
+// column headers it compares it with (Basic's LCase, all scripts).
 std::string FoldCase(std::string_view name) {
-  std::string folded(name);
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    char& c = folded[i];
-    if (c >= 'A' && c <= 'Z') {
-      c = AsciiLower(c);
-    } else if (c == '\xC3' && i + 1 < folded.size()) {
-      // U+00C0..U+00DE (but not U+00D7, the multiplication sign) map 0x20 higher.
-      const auto next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97)
-        folded[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
-    }
-  }
-  return folded;
+  return LowerCase(name);
 }
 
-// Which bytes may be copied into escaped text as they are: printable ASCII but & < > " ', and
-// tab and line feed.
+// Which bytes may be copied into element text as they are: printable ASCII but & < >, and
+// tab, line feed and carriage return.
 constexpr std::array<bool, 256> kPlainBytes = [] {
   std::array<bool, 256> plain{};
   for (int b = 0x20; b < 0x80; ++b)
     plain[b] = true;
-  for (const char c : {'&', '<', '>', '"', '\''})
+  for (const char c : {'&', '<', '>'})
     plain[static_cast<unsigned char>(c)] = false;
-  plain['\t'] = plain['\n'] = true;
+  plain['\t'] = plain['\n'] = plain['\r'] = true;
   return plain;
 }();
 
-// Whether the byte may be copied into escaped text as it is.
-bool IsPlainAscii(unsigned char b) {
-  return kPlainBytes[b];
+// Appends `value` escaped for element text, or, with `attribute`, for an attribute value in
+// double quotes (which escapes the double quote too).
+void AppendEscaped(std::string& out, std::string_view value, bool attribute) {
+  std::size_t i = 0;
+  while (i < value.size()) {
+    // Copy the longest run of bytes that need nothing.
+    std::size_t run = i;
+    while (run < value.size() && kPlainBytes[static_cast<unsigned char>(value[run])] &&
+           !(attribute && value[run] == '"'))
+      ++run;
+    out.append(value.data() + i, run - i);
+    i = run;
+    if (i == value.size()) break;
+    const auto b = static_cast<unsigned char>(value[i]);
+    switch (b) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        if (b >= 0x80) {
+          const Utf8Char cp = DecodeUtf8(value, i);
+          if (!cp.wellFormed) {
+            out += kReplacement;
+          } else if (cp.code != 0xFFFE && cp.code != 0xFFFF) {
+            out.append(value.data() + i, cp.length);
+          }
+          i += cp.length;
+          continue;
+        }
+        break;  // another C0 control character: dropped
+    }
+    ++i;
+  }
 }
 
 }  // namespace
@@ -118,50 +145,11 @@ std::vector<std::string> MakeXmlNames(std::span<const std::string> names) {
 }
 
 void AppendXmlEscaped(std::string& out, std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size()) {
-    // Copy the longest run of bytes that need nothing.
-    std::size_t run = i;
-    while (run < value.size() && IsPlainAscii(static_cast<unsigned char>(value[run])))
-      ++run;
-    out.append(value.data() + i, run - i);
-    i = run;
-    if (i == value.size()) break;
-    const auto b = static_cast<unsigned char>(value[i]);
-    switch (b) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        if (b >= 0x80) {
-          const Utf8Char cp = DecodeUtf8(value, i);
-          if (!cp.wellFormed) {
-            out += kReplacement;
-          } else if (cp.code != 0xFFFE && cp.code != 0xFFFF) {
-            out.append(value.data() + i, cp.length);
-          }
-          i += cp.length;
-          continue;
-        }
-        break;  // another C0 control character: dropped
-    }
-    ++i;
-  }
+  AppendEscaped(out, value, false);
+}
+
+void AppendXmlAttributeEscaped(std::string& out, std::string_view value) {
+  AppendEscaped(out, value, true);
 }
 
 AttributeLayout::AttributeLayout(std::span<const AttributeField> fields) {
@@ -205,7 +193,7 @@ void AttributeTextWriter::Begin(std::string_view annotationId) {
     return;
   }
   std::string escaped;
-  AppendXmlEscaped(escaped, annotationId);
+  AppendXmlAttributeEscaped(escaped, annotationId);
   const std::string_view view(escaped);
   layout_->Open(text_, &view);
 }

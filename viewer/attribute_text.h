@@ -6,10 +6,10 @@
 // never a self-closing tag. On annotated layers the start tag reads
 // `<FieldsData AnnotationID="LABEL-ID">`.
 //
-// Values are escaped so that no '<' or '>' appears in them and the text stays well-formed XML 1.0:
-//   & < > " '         -> &amp; &lt; &gt; &quot; &apos;
-//   carriage return   -> &#13; (a parser would otherwise turn CR LF into LF)
-//   tab, line feed    -> kept as they are
+// The panel shows a value exactly as it stands between the tags, so values are written as plainly
+// as well-formed XML 1.0 allows, with no '<' or '>' in them:
+//   & < >             -> &amp; &lt; &gt; (the panel's scan needs the '>' escaped as well)
+//   " ' tab, line feed, carriage return -> kept as they are
 //   other C0 controls, U+FFFE, U+FFFF (not allowed in XML 1.0, not even as references) -> dropped
 //   ill-formed UTF-8 (stray or truncated bytes, overlong forms, surrogates) -> U+FFFD
 #pragma once
@@ -42,6 +42,8 @@ std::vector<std::string> MakeXmlNames(std::span<const std::string> names);
 
 // Appends `value` to `out` escaped as described at the top of this file.
 void AppendXmlEscaped(std::string& out, std::string_view value);
+// The same for an attribute value in double quotes: the double quote is escaped as well.
+void AppendXmlAttributeEscaped(std::string& out, std::string_view value);
 
 // One field as the attribute text declares it.
 struct AttributeField {
@@ -113,8 +115,9 @@ class AttributeTextWriter {
   explicit AttributeTextWriter(std::span<const AttributeField> fields);
 
   // Starts a new text (dropping the previous one). A non-empty `annotationId` is written as the
-  // AnnotationID attribute of the start tag; it is escaped like a value, so an ID that the panel
-  // reads back verbatim must not contain & < > " or control characters.
+  // AnnotationID attribute of the start tag; it is escaped like a value and its double quotes as
+  // &quot;, so an ID that the panel reads back verbatim must not contain & < > " or control
+  // characters.
   void Begin(std::string_view annotationId = {});
   // Appends the value of the next field in order; throws std::out_of_range past the last one.
   void Add(std::string_view value);

@@ -1,8 +1,14 @@
 #include "viewer/fault_injector.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vx::viewer {
+
+bool IsHostOperation(std::string_view operation) {
+  return std::find(std::begin(kHostOperations), std::end(kHostOperations), operation) !=
+         std::end(kHostOperations);
+}
 
 void FaultInjector::Arm(Rule rule) {
   rules_.push_back(std::move(rule));
@@ -11,6 +17,8 @@ void FaultInjector::Arm(Rule rule) {
 
 FaultInjector::Rule FaultInjector::MakeRule(std::string_view operation, When when,
                                             Failure failure) {
+  if (!IsHostOperation(operation))
+    throw std::invalid_argument("unknown host operation \"" + std::string(operation) + "\"");
   Rule rule;
   rule.operation = operation;
   rule.when = when;
@@ -58,7 +66,7 @@ void FaultInjector::EnableCallLog(bool on) {
   Update();
 }
 
-void FaultInjector::Enter(std::string_view operation, ItemId item, std::string_view objectId,
+bool FaultInjector::Enter(std::string_view operation, ItemId item, std::string_view objectId,
                           std::string_view arguments) {
   if (logging_) {
     std::string line(operation);
@@ -86,8 +94,17 @@ void FaultInjector::Enter(std::string_view operation, ItemId item, std::string_v
     }
     if (hit && !strike) strike = &rule;
   }
-  if (strike)
-    throw RuntimeError(strike->failure.number, strike->failure.description, strike->failure.source);
+  if (!strike) return false;
+  RuntimeError error(strike->failure.number, strike->failure.description, strike->failure.source);
+  if (strike->failure.strike == Strike::Before) throw error;
+  pending_ = std::move(error);
+  return true;
+}
+
+void FaultInjector::RaisePending() {
+  RuntimeError error = std::move(*pending_);
+  pending_.reset();
+  throw error;
 }
 
 }  // namespace vx::viewer

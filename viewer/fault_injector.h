@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,13 +20,62 @@ namespace vx::viewer {
 // The source of the errors the reference host raises.
 inline constexpr std::string_view kViewerErrorSource = "Kestrane.Viewer";
 
+// Every operation of the host's interfaces, by the name faults and the call log use.
+inline constexpr std::string_view kHostOperations[] = {
+    "KX.Advise",
+    "KX.Unadvise",
+    "KXRender.SetRenderLock",
+    "KXRender.SetParam",
+    "KXWindow.SetMouseMode",
+    "KXWindow.SetCursorFile",
+    "KXWindow.GetMouseInfo",
+    "KXWindow.GetViewRect",
+    "KXWindow.PixelToWorld",
+    "KXCreator.CreatePolygon",
+    "KXCreator.ObjectIDToItemID",
+    "KXTree.GetNextItem",
+    "KXTree.IsGroup",
+    "KXTree.GetObject",
+    "KXTree.FindItem",
+    "KXTree.CreateGroup",
+    "KXTree.CreateSubGroup",
+    "KXTree.MoveItem",
+    "KXTree.DeleteItem",
+    "KXTree.SetVisibility",
+    "KXTree.GetClientData",
+    "KXTree.SetClientData",
+    "KXTree.GetLayer",
+    "KXTree.EditItems",
+    "KXTree.EnableTreeUpdates",
+    "KXObject.GetPosition",
+    "KXObject.GetObjectID",
+    "KXObject.GetAttributeText",
+    "KXPolygon.AddPoint",
+    "KXPolygon.SetPoint",
+    "KXItem.SetOption",
+    "KXItem.SetParam",
+    "KXShapeExporter.Export",
+};
+
+// Whether `operation` is one of kHostOperations.
+bool IsHostOperation(std::string_view operation);
+
+// When an armed fault raises its error, relative to what the call does.
+enum class Strike : std::uint8_t {
+  Before,  // the call fails before it does anything
+  After,   // the call does everything it does (state changed, out values set), then fails
+};
+
 // The error an armed fault raises.
 struct Failure {
   int number = err::kInvalidProcedureCall;               // the error number
   std::string description = "Injected host failure";     // the error's description
   std::string source = std::string(kViewerErrorSource);  // the error's source
+  Strike strike = Strike::Before;                        // before or after the call's effect
 };
 
+// Arming a fault for a name that is not in kHostOperations throws std::invalid_argument, so that
+// a misspelt operation cannot arm a fault that never strikes.
 class FaultInjector {
  public:
   // Every call of `operation` fails.
@@ -54,9 +105,13 @@ class FaultInjector {
   // Whether any fault is armed or the log is on; when false an operation costs one test.
   bool Active() const noexcept { return active_; }
   // Called by an operation when Active(): logs the call (`arguments` already formatted) and
-  // raises the error of the first armed fault that matches.
-  void Enter(std::string_view operation, ItemId item, std::string_view objectId,
-             std::string_view arguments);
+  // raises the error of the first armed fault that matches; when that fault strikes after the
+  // call's effect, keeps its error pending instead and returns true, for the operation to
+  // raise with RaisePending() as its last step.
+  [[nodiscard]] bool Enter(std::string_view operation, ItemId item, std::string_view objectId,
+                           std::string_view arguments);
+  // Raises the error Enter left pending.
+  [[noreturn]] void RaisePending();
 
  private:
   // When an armed fault strikes.
@@ -78,10 +133,11 @@ class FaultInjector {
   // Recomputes active_.
   void Update() { active_ = logging_ || !rules_.empty(); }
 
-  std::vector<Rule> rules_;       // armed faults, in arming order
-  std::vector<std::string> log_;  // the call log
-  bool logging_ = false;          // whether calls are logged
-  bool active_ = false;           // logging_ or any rule armed
+  std::vector<Rule> rules_;              // armed faults, in arming order
+  std::vector<std::string> log_;         // the call log
+  std::optional<RuntimeError> pending_;  // the error of a fault striking after the call
+  bool logging_ = false;                 // whether calls are logged
+  bool active_ = false;                  // logging_ or any rule armed
 };
 
 }  // namespace vx::viewer

@@ -1,7 +1,9 @@
 #include "viewer/gdal_import.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -12,6 +14,7 @@
 #include <ogrsf_frmts.h>
 
 #include "viewer/attribute_text.h"
+#include "viewer/csv_cells.h"
 #include "viewer/gdal_axes.h"
 #include "viewer/gdal_field_text.h"
 #include "viewer/layer_base_info.h"
@@ -94,6 +97,33 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors) 
   return dataset;
 }
 
+// A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
+// layer with no fields, so the panel would show no rows, without saying why.
+std::vector<std::string> MissingDbfWarnings(GDALDataset& dataset,
+                                            const std::vector<OGRLayer*>& layers) {
+  std::vector<std::string> warnings;
+  const GDALDriver* driver = dataset.GetDriver();
+  if (!driver || std::string_view(driver->GetDescription()) != "ESRI Shapefile") return warnings;
+  const CPLStringList files(dataset.GetFileList());
+  for (OGRLayer* layer : layers) {
+    bool found = false;
+    std::string shp;
+    for (int i = 0; i < files.size(); ++i) {
+      const std::filesystem::path file(files[i]);
+      if (file.stem().string() != layer->GetName()) continue;
+      std::string extension = file.extension().string();
+      for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (extension == ".dbf") found = true;
+      if (extension == ".shp") shp = file.filename().string();
+    }
+    if (!found)
+      warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
+                         "' has no .dbf file: its features have no attribute fields");
+  }
+  return warnings;
+}
+
 // The list "a, b, c" of names, for messages.
 template <typename Range, typename Name>
 std::string JoinNames(const Range& range, Name name) {
@@ -159,10 +189,13 @@ struct LayerPlan {
   int labelField = -1;                 // index of the label field; -1 for a plain layer
   std::optional<std::int64_t> count;   // feature count, when the driver knows it cheaply
   bool swapXY = false;                 // the data holds northing (latitude) first
+  std::unique_ptr<CsvCells> cells;     // a CSV table's cells as written; null for other formats
 };
 
-// Reads the schema of `layer` and checks the label field.
-LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path) {
+// Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
+// written, and its detected numeric columns are checked against them.
+LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
+                    bool csv) {
   LayerPlan plan;
   plan.layer = layer;
   plan.name = layer->GetName();
@@ -191,6 +224,11 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
                            code, field->GetWidth(), field->GetPrecision()});
   }
 
+  if (csv) {
+    plan.cells = std::make_unique<CsvCells>(path, *defn);
+    plan.cells->SettleCodes(plan.fields, info.fields);
+  }
+
   if (options.annotateField) {
     plan.labelField = defn->GetFieldIndex(options.annotateField->c_str());
     if (plan.labelField < 0) {
@@ -204,11 +242,71 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
   return plan;
 }
 
-// The position of a feature: the point, or the centroid of other geometries; 0, 0, 0 without.
+// The position of a feature: the point itself, or a point on any other geometry; 0, 0, 0
+// without one.
 struct Position {
   double x = 0, y = 0, z = 0;
 };
 
+// The simple parts of `geometry` (collections opened, at any depth), appended to `parts`.
+void CollectParts(const OGRGeometry& geometry, std::vector<const OGRGeometry*>& parts) {
+  std::vector<const OGRGeometry*> pending{&geometry};
+  while (!pending.empty()) {
+    const OGRGeometry* g = pending.back();
+    pending.pop_back();
+    if (OGR_GT_IsSubClassOf(wkbFlatten(g->getGeometryType()), wkbGeometryCollection)) {
+      for (const OGRGeometry* part : *g->toGeometryCollection())
+        pending.push_back(part);
+    } else if (!g->IsEmpty()) {
+      parts.push_back(g);
+    }
+  }
+}
+
+// The area of a surface, the length of a curve, 0 for a point.
+double SizeOf(const OGRGeometry& part) {
+  const OGRwkbGeometryType type = wkbFlatten(part.getGeometryType());
+  if (OGR_GT_IsSurface(type)) return part.toSurface()->get_Area();
+  if (OGR_GT_IsCurve(type)) return part.toCurve()->get_Length();
+  return 0;
+}
+
+// A point on the surface of the largest part (highest dimension first, then the largest area or
+// length) of `geometry` made valid; nullopt when none can be computed.
+std::optional<Position> PointOnLargestPart(const OGRGeometry& geometry) {
+  std::unique_ptr<OGRGeometry> repaired;
+  const OGRGeometry* valid = &geometry;
+  if (!geometry.IsValid()) {
+    repaired.reset(geometry.MakeValid());
+    if (!repaired) return std::nullopt;
+    valid = repaired.get();
+  }
+  std::vector<const OGRGeometry*> parts;
+  CollectParts(*valid, parts);
+  const OGRGeometry* largest = nullptr;
+  int bestDimension = -1;
+  double bestSize = -1;
+  for (const OGRGeometry* part : parts) {
+    const int dimension = part->getDimension();
+    const double size = SizeOf(*part);
+    if (dimension > bestDimension || (dimension == bestDimension && size > bestSize)) {
+      largest = part;
+      bestDimension = dimension;
+      bestSize = size;
+    }
+  }
+  if (!largest) return std::nullopt;
+  // GEOS's point on surface, which also serves lines and points.
+  const std::unique_ptr<OGRGeometry> point(OGRGeometry::FromHandle(
+      OGR_G_PointOnSurface(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(largest)))));
+  if (!point || point->IsEmpty() || wkbFlatten(point->getGeometryType()) != wkbPoint)
+    return std::nullopt;
+  return Position{point->toPoint()->getX(), point->toPoint()->getY(), 0.0};
+}
+
+// The centroid when it lies on the (valid) geometry, since that is the natural label point;
+// otherwise (a C-shaped country, a bent line, an invalid ring whose centroid runs off the map) a
+// point on the largest part of the valid geometry.
 Position PositionOf(const OGRGeometry* geometry) {
   if (!geometry || geometry->IsEmpty()) return {};
   if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
@@ -216,9 +314,11 @@ Position PositionOf(const OGRGeometry* geometry) {
     return {point->getX(), point->getY(), point->Is3D() ? point->getZ() : 0.0};
   }
   OGRPoint centroid;
-  if (geometry->Centroid(&centroid) == OGRERR_NONE && !centroid.IsEmpty()) {
+  const bool hasCentroid = geometry->Centroid(&centroid) == OGRERR_NONE && !centroid.IsEmpty();
+  if (hasCentroid && geometry->IsValid() && geometry->Intersects(&centroid))
     return {centroid.getX(), centroid.getY(), 0.0};
-  }
+  if (const std::optional<Position> onPart = PointOnLargestPart(*geometry)) return *onPart;
+  if (hasCentroid) return {centroid.getX(), centroid.getY(), 0.0};
   OGREnvelope envelope;
   geometry->getEnvelope(&envelope);
   return {(envelope.MinX + envelope.MaxX) / 2, (envelope.MinY + envelope.MaxY) / 2, 0.0};
@@ -263,6 +363,7 @@ class LayerLoader {
       OGRFeatureUniquePtr feature(layer.GetNextFeature());
       if (!feature) break;
       const GIntBig fid = feature->GetFID() == OGRNullFID ? index : feature->GetFID();
+      if (plan_.cells) plan_.cells->Next(feature->GetFID());
       Position at = PositionOf(feature->GetGeometryRef());
       if (plan_.swapXY) std::swap(at.x, at.y);
       const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), wkb);
@@ -275,9 +376,10 @@ class LayerLoader {
         AddFeature(result.featureGroup, at, geometry, wkb, annotated);
       }
       if (annotated) {
-        const char* label = feature->IsFieldSetAndNotNull(plan_.labelField)
-                                ? feature->GetFieldAsString(plan_.labelField)
-                                : "";
+        const std::string label = plan_.cells ? std::string(plan_.cells->Cell(plan_.labelField))
+                                  : feature->IsFieldSetAndNotNull(plan_.labelField)
+                                      ? feature->GetFieldAsString(plan_.labelField)
+                                      : "";
         tree_.AddAnnotation(result.labelGroup, label,
                             FeatureData{labelId_, at.x, at.y, at.z, label});
       }
@@ -304,7 +406,9 @@ class LayerLoader {
     escaped_.clear();
     ends_.clear();
     for (int i = 0; i < fields; ++i) {
-      if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
+      if (plan_.cells) {
+        AppendXmlEscaped(escaped_, plan_.cells->Cell(i));  // a CSV table's cell as written
+      } else if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
         value_.clear();
         AppendFieldText(value_, feature, i);
         AppendXmlEscaped(escaped_, value_);
@@ -348,7 +452,7 @@ class LayerLoader {
                           values_,    geometry,           wkb};
     if (annotated) {
       label_.clear();
-      AppendXmlEscaped(label_, labelId_);
+      AppendXmlAttributeEscaped(label_, labelId_);
       feature.annotation = label_;
     }
     return tree_.AddFeature(group, feature);
@@ -445,10 +549,12 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   // Check every layer before touching the tree.
+  const GDALDriver* driver = dataset->GetDriver();
+  const bool csv = driver && std::string_view(driver->GetDescription()) == "CSV";
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
   for (OGRLayer* layer : layers)
-    plans.push_back(PlanLayer(layer, options, path));
+    plans.push_back(PlanLayer(layer, options, path, csv));
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
     if (!plan.count) total.reset();
@@ -461,6 +567,7 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
+  result.warnings = MissingDbfWarnings(*dataset, layers);
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);

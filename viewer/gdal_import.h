@@ -8,13 +8,17 @@
 //     attribute); when the tree already holds the first feature's ID (the dataset was loaded
 //     before) the key gets the first free suffix "#2", "#3", ...; a single ID that is still taken
 //     gets "~2", "~3", ... appended.
-//   - position: the point itself, or the centroid of any other geometry (its envelope's centre
-//     when no centroid can be computed), in the layer's own coordinates, X easting or longitude
-//     and Y northing or latitude; Z the point's height, else 0. No geometry: 0, 0, 0.
+//   - position: the point itself, or a point on any other geometry: its centroid when that lies
+//     on it, else a point on the surface of the largest part of the geometry made valid (its
+//     envelope's centre when neither can be computed); in the layer's own coordinates, X
+//     easting or longitude and Y northing or latitude; Z the point's height, else 0. No
+//     geometry: 0, 0, 0.
 //   - geometry: kept as loaded for the shape export (ObjectTree::Wkb), easting first like the
 //     position; a plain point is its position, a feature without geometry has none.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,
-//     2 real, 0 for everything else; a null or unset field is an empty value.
+//     2 real, 0 for everything else; a null or unset field is an empty value. A CSV table's
+//     values are written exactly as the file holds them, and a column detected as numeric
+//     keeps its code only when every value reads back to the same text (viewer/csv_cells.h).
 // The layer group carries the client data "LayerBaseInfo" (viewer/layer_base_info.h).
 //
 // Annotated layers (ImportOptions::annotateField): the layer group holds a group "<layer>
@@ -68,6 +72,7 @@ struct ImportedLayer {
 struct ImportResult {
   std::vector<ImportedLayer> layers;  // in the dataset's layer order
   std::int64_t features = 0;          // feature objects added over all layers
+  std::vector<std::string> warnings;  // what loaded but may not be what was meant, one line each
 };
 
 // One layer of a dataset, as a load would see it.

@@ -22,26 +22,50 @@ void AppendLogArgument(std::string& out, double value);
 void AppendLogArgument(std::string& out, std::string_view value);
 void AppendLogArgument(std::string& out, const Variant& value);
 
+// The error an operation raises once it has taken effect: that of a fault armed to strike
+// after the call, kept by the injector, or none. Every operation ends with Raise() or
+// Deliver(result).
+class [[nodiscard]] PendingFault {
+ public:
+  PendingFault() = default;
+  explicit PendingFault(FaultInjector* faults) : faults_(faults) {}
+  // Raises the pending error, if any.
+  void Raise() const {
+    if (faults_) [[unlikely]]
+      faults_->RaisePending();
+  }
+  // Raises the pending error, if any; else gives back the operation's result.
+  template <typename T>
+  T Deliver(T result) const {
+    Raise();
+    return result;
+  }
+
+ private:
+  FaultInjector* faults_ = nullptr;  // the injector holding the error; nullptr for none
+};
+
 struct HostCore {
   ObjectTree tree;                                   // the viewer's items
   FaultInjector faults;                              // test-armed failures and the call log
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
 
   // The entry check of an operation: nothing when no fault is armed and the log is off;
-  // otherwise logs the call and raises an armed fault. `item` and `objectId` are what the
-  // operation acts on (0 / empty when nothing).
+  // otherwise logs the call and raises an armed fault, or, for a fault that strikes after the
+  // call's effect, returns it pending. `item` and `objectId` are what the operation acts on
+  // (0 / empty when nothing).
   template <typename... Args>
-  void Enter(std::string_view operation, ItemId item, std::string_view objectId,
-             const Args&... args) {
+  PendingFault Enter(std::string_view operation, ItemId item, std::string_view objectId,
+                     const Args&... args) {
     if (!faults.Active()) [[likely]]
-      return;
+      return {};
     std::string text;
     [[maybe_unused]] const auto append = [&text](const auto& arg) {
       if (!text.empty()) text.push_back(' ');
       AppendLogArgument(text, arg);
     };
     (append(args), ...);
-    faults.Enter(operation, item, objectId, text);
+    return PendingFault(faults.Enter(operation, item, objectId, text) ? &faults : nullptr);
   }
   // Raises a host error with `description` and the viewer's source.
   [[noreturn]] static void Fail(int number, std::string description);

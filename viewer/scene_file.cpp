@@ -1,7 +1,9 @@
 #include "viewer/scene_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -213,22 +215,122 @@ void SceneLoader::Walk(const Json& document, bool build) {
   }
 }
 
+// "line L, column C" of the byte at `offset` in `text` (both counted from 1; the column in bytes,
+// as the JSON library counts it).
+std::string PlaceOf(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::string_view before = text.substr(0, offset);
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t lineStart =
+      before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart);
+}
+
+// The offset of the opening quote of the `n`th (from 0) object key in `text`, a JSON text that is
+// well-formed up to that key.
+std::size_t OffsetOfKey(std::string_view text, std::size_t n) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    std::size_t end = i + 1;  // the closing quote
+    while (end < text.size() && text[end] != '"')
+      end += text[end] == '\\' ? 2 : 1;
+    std::size_t after = end + 1;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t' ||
+                                   text[after] == '\n' || text[after] == '\r'))
+      ++after;
+    if (after < text.size() && text[after] == ':' && seen++ == n) return i;
+    i = end;
+  }
+  return text.size();
+}
+
+// Builds the document with the JSON library's own DOM builder, and refuses a key that an object
+// already has (the library would keep the last one). Records why and where a parse stopped.
+class StrictBuilder {
+ public:
+  using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+  explicit StrictBuilder(Json& result) : dom_(result, false) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t& s) {
+    return dom_.number_float(v, s);
+  }
+  bool string(Json::string_t& v) { return dom_.string(v); }
+  bool binary(Json::binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) {
+    if (depth_ == keys_.size()) keys_.emplace_back();
+    keys_[depth_++].clear();
+    return dom_.start_object(n);
+  }
+  bool key(Json::string_t& k) {
+    const std::size_t index = keyCount_++;
+    if (!keys_[depth_ - 1].insert(k).second) {
+      duplicate_ = k;
+      duplicateIndex_ = index;
+      return false;
+    }
+    return dom_.key(k);
+  }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    position_ = position;
+    message_ = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: ..." or
+    // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+    if (auto close = message_.find("] "); message_.starts_with("[json.") && close != message_.npos)
+      message_.erase(0, close + 2);
+    hasPlace_ = e.id >= 101 && e.id <= 199;  // a parse error's text already says where
+    return false;
+  }
+
+  // Why the parse stopped, as "parse error at line L, column C: ..." for the text `text`.
+  std::string Failure(std::string_view text) const {
+    if (duplicate_)
+      return "parse error at " + PlaceOf(text, OffsetOfKey(text, duplicateIndex_) + 1) +
+             ": duplicate key " +
+             Json(*duplicate_).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (hasPlace_) return message_;
+    return "parse error at " + PlaceOf(text, position_) + ": " + message_;
+  }
+
+ private:
+  Dom dom_;                                            // the library's builder
+  std::vector<std::unordered_set<std::string>> keys_;  // keys of each open object, reused
+  std::size_t depth_ = 0;                              // objects open
+  std::size_t keyCount_ = 0;                           // keys met so far
+  std::optional<std::string> duplicate_;               // a key met twice in one object
+  std::size_t duplicateIndex_ = 0;                     // which key that was, counting from 0
+  std::size_t position_ = 0;                           // bytes read when a parse error came
+  std::string message_;                                // the library's description of it
+  bool hasPlace_ = false;                              // whether message_ says where
+};
+
 }  // namespace
 
 void LoadScene(ObjectTree& tree, std::string_view jsonText, std::string_view sourceName) {
   Json document;
-  try {
-    document = Json::parse(jsonText.begin(), jsonText.end());
-  } catch (const Json::parse_error& e) {
-    // e.what() starts with "[json.exception.parse_error.101] "; the rest says where and why.
-    std::string message = e.what();
-    if (auto close = message.find("] "); message.starts_with("[json.") && close != message.npos)
-      message.erase(0, close + 2);
-    throw SceneError(std::string(sourceName) + ": " + message);
-  }
+  StrictBuilder builder(document);
+  if (!Json::sax_parse(jsonText.begin(), jsonText.end(), &builder))
+    throw SceneError(std::string(sourceName) + ": " + builder.Failure(jsonText));
   SceneLoader loader(tree, sourceName);
-  loader.Walk(document, false);
-  loader.Walk(document, true);
+  try {
+    loader.Walk(document, false);
+    loader.Walk(document, true);
+  } catch (const Json::exception& e) {
+    // The walk checks every value before it reads it; this is only a safety net.
+    throw SceneError(std::string(sourceName) + ": " + e.what());
+  }
 }
 
 void LoadSceneFile(ObjectTree& tree, const std::filesystem::path& path) {

@@ -21,7 +21,7 @@ constexpr int kFileAccessError = 75;
 }  // namespace
 
 void ShapePlugin::Export(ItemId group, std::string_view request) {
-  core_->Enter(kOperation, group, {}, group, request);
+  const PendingFault fault = core_->Enter(kOperation, group, {}, group, request);
   const std::optional<std::string> path = ExportRequestPath(request);
   if (!path)
     HostCore::Fail(err::kInvalidProcedureCall,
@@ -63,6 +63,7 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
   } catch (const ShapefileError& e) {
     HostCore::Fail(kFileAccessError, e.what());
   }
+  fault.Raise();
 }
 
 void RegisterShapePlugin(ObjectRegistry& registry, const std::shared_ptr<ViewerHost>& host) {

@@ -18,17 +18,19 @@ ViewerHost::~ViewerHost() = default;
 // ---- KX
 
 void ViewerHost::Advise(std::weak_ptr<KXEvents> sink) {
-  core_->Enter("KX.Advise", 0, {});
+  const PendingFault fault = core_->Enter("KX.Advise", 0, {});
   if (sink.expired()) HostCore::Fail(err::kObjectNotSet, "KX.Advise: no receiver");
   sinks_.push_back(std::move(sink));
+  fault.Raise();
 }
 
 void ViewerHost::Unadvise(const KXEvents* sink) {
-  core_->Enter("KX.Unadvise", 0, {});
+  const PendingFault fault = core_->Enter("KX.Unadvise", 0, {});
   std::erase_if(sinks_, [sink](const std::weak_ptr<KXEvents>& s) {
     const auto live = s.lock();
     return !live || live.get() == sink;
   });
+  fault.Raise();
 }
 
 std::vector<std::shared_ptr<KXEvents>> ViewerHost::LiveSinks() {
@@ -51,7 +53,7 @@ std::size_t ViewerHost::SinkCount() const {
 // ---- KXRender
 
 void ViewerHost::SetRenderLock(std::int32_t lock) {
-  core_->Enter("KXRender.SetRenderLock", 0, {}, lock);
+  const PendingFault fault = core_->Enter("KXRender.SetRenderLock", 0, {}, lock);
   if (lock == 1) {
     ++renderLocks_;
   } else if (lock == 0) {
@@ -62,11 +64,13 @@ void ViewerHost::SetRenderLock(std::int32_t lock) {
     HostCore::Fail(err::kInvalidProcedureCall,
                    "KXRender.SetRenderLock: expected 1 or 0, got " + std::to_string(lock));
   }
+  fault.Raise();
 }
 
 void ViewerHost::SetParam(std::int32_t code, const Variant& value) {
-  core_->Enter("KXRender.SetParam", 0, {}, code, value);
+  const PendingFault fault = core_->Enter("KXRender.SetParam", 0, {}, code, value);
   renderParams_[code] = value;
+  fault.Raise();
 }
 
 std::optional<Variant> ViewerHost::RenderParam(std::int32_t code) const {
@@ -149,14 +153,16 @@ std::int32_t ViewerHost::FireRButtonDown(std::int32_t flags, std::int32_t x, std
 // ---- KXWindow
 
 void ViewerHost::SetMouseMode(std::int32_t mode) {
-  core_->Enter("KXWindow.SetMouseMode", 0, {}, mode);
+  const PendingFault fault = core_->Enter("KXWindow.SetMouseMode", 0, {}, mode);
   mouseMode_ = mode;
+  fault.Raise();
 }
 
 void ViewerHost::SetCursorFile(std::string_view path) {
-  core_->Enter("KXWindow.SetCursorFile", 0, {}, path);
+  const PendingFault fault = core_->Enter("KXWindow.SetCursorFile", 0, {}, path);
   cursorFile_.assign(path);
   cursorImage_ = ReadCursorFile(cursorFile_);
+  fault.Raise();
 }
 
 void ViewerHost::SetMousePosition(std::int32_t x, std::int32_t y) {
@@ -165,18 +171,20 @@ void ViewerHost::SetMousePosition(std::int32_t x, std::int32_t y) {
 }
 
 void ViewerHost::GetMouseInfo(Variant& buttons, Variant& x, Variant& y) {
-  core_->Enter("KXWindow.GetMouseInfo", 0, {});
+  const PendingFault fault = core_->Enter("KXWindow.GetMouseInfo", 0, {});
   buttons = std::int32_t{0};
   x = mouseX_;
   y = mouseY_;
+  fault.Raise();
 }
 
 void ViewerHost::GetViewRect(Variant& left, Variant& top, Variant& width, Variant& height) {
-  core_->Enter("KXWindow.GetViewRect", 0, {});
+  const PendingFault fault = core_->Enter("KXWindow.GetViewRect", 0, {});
   left = std::int32_t{0};
   top = std::int32_t{0};
   width = window_.GetCamera().width;
   height = window_.GetCamera().height;
+  fault.Raise();
 }
 
 std::optional<Extent> ViewerHost::MapExtent() const {
@@ -203,7 +211,7 @@ std::optional<Extent> ViewerHost::MapExtent() const {
 
 void ViewerHost::PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Variant& mapX,
                               Variant& height, Variant& mapY, Variant& extra) {
-  core_->Enter("KXWindow.PixelToWorld", 0, {}, x, y);
+  const PendingFault fault = core_->Enter("KXWindow.PixelToWorld", 0, {}, x, y);
   const MapPoint p = window_.PixelToMap(x, y);
   const std::optional<Extent> extent = MapExtent();
   const bool onMap = extent && extent->Contains(p.x, p.y);
@@ -212,6 +220,7 @@ void ViewerHost::PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Vari
   height = 0.0;
   mapY = onMap ? p.y : 0.0;
   extra = std::int32_t{0};
+  fault.Raise();
 }
 
 // ---- KXCreator
@@ -219,45 +228,47 @@ void ViewerHost::PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Vari
 void ViewerHost::CreatePolygon(const Variant& kind, std::int32_t a, double opacity, std::int32_t b,
                                std::int32_t c, std::int32_t d, std::string_view name,
                                std::shared_ptr<KXPolygon>& polygon) {
-  core_->Enter("KXCreator.CreatePolygon", 0, {}, kind, a, opacity, b, c, d, name);
+  const PendingFault fault =
+      core_->Enter("KXCreator.CreatePolygon", 0, {}, kind, a, opacity, b, c, d, name);
   const ItemId id = core_->tree.AddPolygon(0, name);
   polygon = std::make_shared<PolygonObject>(core_, id);
+  fault.Raise();
 }
 
 ItemId ViewerHost::ObjectIDToItemID(std::string_view objectId) {
-  core_->Enter("KXCreator.ObjectIDToItemID", 0, objectId, objectId);
+  const PendingFault fault = core_->Enter("KXCreator.ObjectIDToItemID", 0, objectId, objectId);
   const ItemId id = core_->tree.ItemOfObject(objectId);
   if (id == 0)
     HostCore::Fail(err::kInvalidProcedureCall, "KXCreator.ObjectIDToItemID: no object with ID \"" +
                                                    std::string(objectId) + "\"");
-  return id;
+  return fault.Deliver(id);
 }
 
 // ---- KXTree
 
 ItemId ViewerHost::GetNextItem(ItemId item, std::int32_t relation) {
-  core_->Enter("KXTree.GetNextItem", item, {}, item, relation);
+  const PendingFault fault = core_->Enter("KXTree.GetNextItem", item, {}, item, relation);
   const ObjectTree& tree = core_->tree;
   if (relation == kFirstChild) {
     if (item != 0) core_->RequireLive("KXTree.GetNextItem", item);
-    return tree.FirstChild(item);
+    return fault.Deliver(tree.FirstChild(item));
   }
   if (relation == kNextSibling) {
     core_->RequireLive("KXTree.GetNextItem", item);
-    return tree.NextSibling(item);
+    return fault.Deliver(tree.NextSibling(item));
   }
   HostCore::Fail(err::kInvalidProcedureCall,
                  "KXTree.GetNextItem: unknown relation " + std::to_string(relation));
 }
 
 std::int32_t ViewerHost::IsGroup(ItemId item) {
-  core_->Enter("KXTree.IsGroup", item, {}, item);
+  const PendingFault fault = core_->Enter("KXTree.IsGroup", item, {}, item);
   core_->RequireLive("KXTree.IsGroup", item);
-  return core_->tree.Kind(item) == ItemKind::Group ? 1 : 0;
+  return fault.Deliver(core_->tree.Kind(item) == ItemKind::Group ? 1 : 0);
 }
 
 std::shared_ptr<Object> ViewerHost::GetObject(ItemId item) {
-  core_->Enter("KXTree.GetObject", item, {}, item);
+  const PendingFault fault = core_->Enter("KXTree.GetObject", item, {}, item);
   core_->RequireLive("KXTree.GetObject", item);
   switch (core_->tree.Kind(item)) {
     case ItemKind::Feature:
@@ -268,19 +279,20 @@ std::shared_ptr<Object> ViewerHost::GetObject(ItemId item) {
         spareHandle_->Rebind(item);
       else
         spareHandle_ = std::make_shared<FeatureObject>(core_, item);
+      fault.Raise();
       return spareHandle_;
     case ItemKind::Polygon:
-      return std::make_shared<PolygonObject>(core_, item);
+      return fault.Deliver(std::make_shared<PolygonObject>(core_, item));
     case ItemKind::Group:
     case ItemKind::Empty:
       break;
   }
-  return nullptr;
+  return fault.Deliver(nullptr);
 }
 
 ItemId ViewerHost::FindItem(std::string_view name) {
-  core_->Enter("KXTree.FindItem", 0, {}, name);
-  return core_->tree.FindByName(name);
+  const PendingFault fault = core_->Enter("KXTree.FindItem", 0, {}, name);
+  return fault.Deliver(core_->tree.FindByName(name));
 }
 
 ItemId ViewerHost::AddGroup(std::string_view operation, std::string_view name, ItemId parent) {
@@ -290,62 +302,67 @@ ItemId ViewerHost::AddGroup(std::string_view operation, std::string_view name, I
 }
 
 ItemId ViewerHost::CreateGroup(std::string_view name, ItemId parent) {
-  core_->Enter("KXTree.CreateGroup", parent, {}, name, parent);
+  const PendingFault fault = core_->Enter("KXTree.CreateGroup", parent, {}, name, parent);
   if (parent != 0)
     HostCore::Fail(err::kInvalidProcedureCall,
                    "KXTree.CreateGroup: parent must be 0, got " + std::to_string(parent));
-  return AddGroup("KXTree.CreateGroup", name, 0);
+  return fault.Deliver(AddGroup("KXTree.CreateGroup", name, 0));
 }
 
 ItemId ViewerHost::CreateSubGroup(std::string_view name, ItemId parent) {
-  core_->Enter("KXTree.CreateSubGroup", parent, {}, name, parent);
+  const PendingFault fault = core_->Enter("KXTree.CreateSubGroup", parent, {}, name, parent);
   core_->RequireGroup("KXTree.CreateSubGroup", parent);
-  return AddGroup("KXTree.CreateSubGroup", name, parent);
+  return fault.Deliver(AddGroup("KXTree.CreateSubGroup", name, parent));
 }
 
 void ViewerHost::MoveItem(ItemId item, ItemId newParent) {
-  core_->Enter("KXTree.MoveItem", item, {}, item, newParent);
+  const PendingFault fault = core_->Enter("KXTree.MoveItem", item, {}, item, newParent);
   core_->RequireLive("KXTree.MoveItem", item);
   if (newParent != 0) core_->RequireGroup("KXTree.MoveItem", newParent);
   if (!core_->tree.Move(item, newParent))
     HostCore::Fail(err::kInvalidProcedureCall, "KXTree.MoveItem: cannot move item " +
                                                    std::to_string(item) + " into itself (item " +
                                                    std::to_string(newParent) + ")");
+  fault.Raise();
 }
 
 void ViewerHost::DeleteItem(ItemId item) {
-  core_->Enter("KXTree.DeleteItem", item, {}, item);
+  const PendingFault fault = core_->Enter("KXTree.DeleteItem", item, {}, item);
   core_->RequireLive("KXTree.DeleteItem", item);
   core_->tree.Remove(item);
   core_->options.erase(item);
+  fault.Raise();
 }
 
 void ViewerHost::SetVisibility(ItemId item, std::int32_t visible) {
-  core_->Enter("KXTree.SetVisibility", item, {}, item, visible);
+  const PendingFault fault = core_->Enter("KXTree.SetVisibility", item, {}, item, visible);
   core_->RequireLive("KXTree.SetVisibility", item);
   core_->tree.SetVisible(item, visible != 0);
+  fault.Raise();
 }
 
 std::string ViewerHost::GetClientData(ItemId item, std::string_view key) {
-  core_->Enter("KXTree.GetClientData", item, {}, item, key);
+  const PendingFault fault = core_->Enter("KXTree.GetClientData", item, {}, item, key);
   core_->RequireLive("KXTree.GetClientData", item);
+  fault.Raise();
   return core_->tree.ClientData(item, key);
 }
 
 void ViewerHost::SetClientData(ItemId item, std::string_view key, std::string_view text) {
-  core_->Enter("KXTree.SetClientData", item, {}, item, key, text);
+  const PendingFault fault = core_->Enter("KXTree.SetClientData", item, {}, item, key, text);
   core_->RequireLive("KXTree.SetClientData", item);
   core_->tree.SetClientData(item, key, text);
+  fault.Raise();
 }
 
 std::shared_ptr<KXItem> ViewerHost::GetLayer(ItemId item) {
-  core_->Enter("KXTree.GetLayer", item, {}, item);
+  const PendingFault fault = core_->Enter("KXTree.GetLayer", item, {}, item);
   core_->RequireGroup("KXTree.GetLayer", item);
-  return std::make_shared<ItemObject>(core_, item);
+  return fault.Deliver(std::make_shared<ItemObject>(core_, item));
 }
 
 void ViewerHost::EditItems(const Variant& items) {
-  core_->Enter("KXTree.EditItems", 0, {}, items);
+  const PendingFault fault = core_->Enter("KXTree.EditItems", 0, {}, items);
   if (items.type() != VarType::Array)
     HostCore::Fail(err::kTypeMismatch, "KXTree.EditItems: expected an array of item IDs, got " +
                                            std::string(TypeName(items)));
@@ -360,10 +377,11 @@ void ViewerHost::EditItems(const Variant& items) {
     ids.push_back(v.AsLong());
   }
   editSet_ = std::move(ids);
+  fault.Raise();
 }
 
 void ViewerHost::EnableTreeUpdates(std::int32_t enable) {
-  core_->Enter("KXTree.EnableTreeUpdates", 0, {}, enable);
+  const PendingFault fault = core_->Enter("KXTree.EnableTreeUpdates", 0, {}, enable);
   if (enable == 0) {
     ++treeSuspended_;
   } else if (enable == kShow) {
@@ -375,6 +393,7 @@ void ViewerHost::EnableTreeUpdates(std::int32_t enable) {
     HostCore::Fail(err::kInvalidProcedureCall,
                    "KXTree.EnableTreeUpdates: expected 0 or 1, got " + std::to_string(enable));
   }
+  fault.Raise();
 }
 
 std::optional<std::int32_t> ViewerHost::ItemOption(ItemId item) const {

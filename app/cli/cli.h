@@ -14,6 +14,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitPanelError = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSource = 3;
+inline constexpr int kExitOutput = 4;  // stdout or the call log file cannot be written
 
 // Runs the program with `args` (without the program name). `errIsTerminal` turns on the
 // progress line while a dataset loads.

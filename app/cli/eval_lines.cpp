@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/cli/output.h"
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 
@@ -18,10 +19,12 @@ void EvalLines(std::istream& in, std::ostream& out) {
     try {
       const Variant v = control.Eval(line);
       out << TypeName(v) << '\t';
-      if (!v.IsNull() && v.type() != VarType::Object) out << ToText(v);
+      if (!v.IsNull() && v.type() != VarType::Object) WriteEscaped(out, ToText(v));
       out << '\n';
     } catch (const RuntimeError& e) {
-      out << "error\t" << e.number() << '\t' << e.description() << '\n';
+      out << "error\t" << e.number() << '\t';
+      WriteEscaped(out, e.description());
+      out << '\n';
     }
   }
 }

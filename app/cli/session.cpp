@@ -3,7 +3,6 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -19,7 +18,9 @@ namespace vx::cli {
 
 namespace {
 
-// Whether `path` is a scene file: a .json file whose top level is an object with "layers".
+// Whether `path` is a scene file: a .json file whose top level is an object with "layers", or a
+// .json file that is no JSON at all, so that the scene loader says what is wrong with it and
+// where (a dataset GDAL opens as JSON would have to be JSON too).
 bool IsSceneFile(const std::filesystem::path& path, std::string& text) {
   if (path.extension() != ".json") return false;
   std::ifstream in(path, std::ios::binary);
@@ -28,17 +29,19 @@ bool IsSceneFile(const std::filesystem::path& path, std::string& text) {
   buffer << in.rdbuf();
   text = buffer.str();
   const auto json = nlohmann::json::parse(text, nullptr, false);
-  return json.is_object() && json.contains("layers");
+  return json.is_discarded() || (json.is_object() && json.contains("layers"));
 }
 
 }  // namespace
 
-Session::Session(std::ostream& err) : host_(std::make_shared<viewer::ViewerHost>()) {
+Session::Session(std::ostream& err, const std::function<void(viewer::ViewerHost&)>& prepare)
+    : err_(err), host_(std::make_shared<viewer::ViewerHost>()) {
   viewer::RegisterViewerHost(registry_, host_);
   viewer::RegisterShapePlugin(registry_, host_);
   RegisterXmlDocument(registry_);
   script::RegisterScriptControl(registry_);
   ui_.onMessage = [&err](const HeadlessUi::Message& m) { WriteMessage(err, m); };
+  if (prepare) prepare(*host_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
 }
 
@@ -60,19 +63,22 @@ void Session::Load(const std::string& source, const LoadOptions& options) {
   import.layerName = options.layerName;
   import.annotateField = options.annotateField;
   if (options.showProgress) {
-    import.progress = [](std::int64_t done, std::optional<std::int64_t> total) {
-      std::cerr << "\rloading: " << done;
-    if (total) std::cerr << " of " << *total;
-    std::cerr << " features" << std::flush;
+    import.progress = [this](std::int64_t done, std::optional<std::int64_t> total) {
+      err_ << "\rloading: " << done;
+    if (total) err_ << " of " << *total;
+    err_ << " features" << std::flush;
   };
 }
+viewer::ImportResult result;
 try {
-  viewer::ImportDataset(host_->Tree(), source, import);
+  result = viewer::ImportDataset(host_->Tree(), source, import);
 } catch (const viewer::DatasetError& e) {
-  if (options.showProgress) std::cerr << '\n';
+  if (options.showProgress) err_ << '\n';
   throw SourceError(e.what());
 }
-if (options.showProgress) std::cerr << '\n';
+if (options.showProgress) err_ << '\n';
+for (const std::string& warning : result.warnings)
+  err_ << "vxsearch: warning: " << warning << '\n';
 host_->FitToData();
 }  // namespace vx::cli
 
@@ -87,6 +93,8 @@ ItemId Session::FindLayer(const std::string& layer) const {
   const auto [end, ec] = std::from_chars(layer.data(), layer.data() + layer.size(), id);
   if (ec == std::errc() && end == layer.data() + layer.size()) {
     if (!tree.Exists(id)) throw SourceError("no item with ID " + layer);
+    if (tree.Kind(id) != viewer::ItemKind::Group)
+      throw SourceError("item " + layer + " is no layer: it is not a group");
     return id;
   }
   id = tree.FindByName(layer);

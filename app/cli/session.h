@@ -2,6 +2,7 @@
 // beside it, and the headless UI services whose message boxes are printed as they appear.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -30,14 +31,15 @@ struct LoadOptions {
 
 class Session {
  public:
-  // Sets up the viewer and the panel; message boxes are printed to `err`.
-  explicit Session(std::ostream& err);
+  // Sets up the viewer and the panel; message boxes, warnings and progress are printed to
+  // `err`. `prepare` (when given) sees the viewer before the panel is created, to arm faults.
+  explicit Session(std::ostream& err, const std::function<void(viewer::ViewerHost&)>& prepare = {});
 
   // Loads a scene file (a .json file with a top-level "layers" key) or any dataset GDAL opens,
-  // then fits the map view to the data. Throws SourceError.
+  // printing the import's warnings, then fits the map view to the data. Throws SourceError.
   void Load(const std::string& source, const LoadOptions& options);
   // The layer group for `layer`: a number is an item ID, anything else a group name; empty is
-  // the first top-level group. Throws SourceError when there is none.
+  // the first top-level group. Throws SourceError when there is none or the item is no group.
   ItemId FindLayer(const std::string& layer) const;
 
   VXSearch& Panel() { return *panel_; }
@@ -45,6 +47,7 @@ class Session {
   viewer::ViewerHost& Host() { return *host_; }
 
  private:
+  std::ostream& err_;
   ObjectRegistry registry_;
   HeadlessUi ui_;
   std::shared_ptr<viewer::ViewerHost> host_;

@@ -87,6 +87,12 @@ const ListView::Row& ListView::RowAt(std::int64_t row) const {
 }
 
 void ListView::CheckSubItem(int k) const {
+  if (k >= kMaxCells && k < ColumnCount())
+    throw RuntimeError(err::kInvalidPropertyValue,
+                       StandardDescription(err::kInvalidPropertyValue) +
+                           ": a list view row holds at most " + std::to_string(kMaxCells) +
+                           " columns, this list view has " + std::to_string(ColumnCount()),
+                       std::string(kPanelErrorSource));
   if (k < 1 || k >= ColumnCount() || k >= kMaxCells) Raise(err::kInvalidPropertyValue);
 }
 

@@ -12,15 +12,15 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// The numeric vb constants are Longs (a choice: the documentation gives values, not subtypes;
-// every comparison and argument use reads them the same either way).
+// The numeric vb constants are Integers, as VBScript gives them (VarType 2), but for
+// vbObjectError, whose value only a Long holds.
 constexpr std::array kConstants{
-    NamedConstant{"vbbinarycompare", VarType::Long, 0, {}},
-    NamedConstant{"vbtextcompare", VarType::Long, 1, {}},
-    NamedConstant{"vbdatabasecompare", VarType::Long, 2, {}},
-    NamedConstant{"vbtrue", VarType::Long, -1, {}},
-    NamedConstant{"vbfalse", VarType::Long, 0, {}},
-    NamedConstant{"vbusedefault", VarType::Long, -2, {}},
+    NamedConstant{"vbbinarycompare", VarType::Integer, 0, {}},
+    NamedConstant{"vbtextcompare", VarType::Integer, 1, {}},
+    NamedConstant{"vbdatabasecompare", VarType::Integer, 2, {}},
+    NamedConstant{"vbtrue", VarType::Integer, -1, {}},
+    NamedConstant{"vbfalse", VarType::Integer, 0, {}},
+    NamedConstant{"vbusedefault", VarType::Integer, -2, {}},
     NamedConstant{"vbcrlf", VarType::String, 0, "\r\n"},
     NamedConstant{"vbnewline", VarType::String, 0, "\r\n"},
     NamedConstant{"vbcr", VarType::String, 0, "\r"},
@@ -31,21 +31,21 @@ constexpr std::array kConstants{
     NamedConstant{"vbback", VarType::String, 0, "\b"},
     NamedConstant{"vbnullchar", VarType::String, 0, "\0"sv},
     NamedConstant{"vbnullstring", VarType::String, 0, ""},
-    NamedConstant{"vbempty", VarType::Long, 0, {}},
-    NamedConstant{"vbnull", VarType::Long, 1, {}},
-    NamedConstant{"vbinteger", VarType::Long, 2, {}},
-    NamedConstant{"vblong", VarType::Long, 3, {}},
-    NamedConstant{"vbsingle", VarType::Long, 4, {}},
-    NamedConstant{"vbdouble", VarType::Long, 5, {}},
-    NamedConstant{"vbcurrency", VarType::Long, 6, {}},
-    NamedConstant{"vbdate", VarType::Long, 7, {}},
-    NamedConstant{"vbstring", VarType::Long, 8, {}},
-    NamedConstant{"vbobject", VarType::Long, 9, {}},
-    NamedConstant{"vberror", VarType::Long, 10, {}},
-    NamedConstant{"vbboolean", VarType::Long, 11, {}},
-    NamedConstant{"vbvariant", VarType::Long, 12, {}},
-    NamedConstant{"vbbyte", VarType::Long, 17, {}},
-    NamedConstant{"vbarray", VarType::Long, 8192, {}},
+    NamedConstant{"vbempty", VarType::Integer, 0, {}},
+    NamedConstant{"vbnull", VarType::Integer, 1, {}},
+    NamedConstant{"vbinteger", VarType::Integer, 2, {}},
+    NamedConstant{"vblong", VarType::Integer, 3, {}},
+    NamedConstant{"vbsingle", VarType::Integer, 4, {}},
+    NamedConstant{"vbdouble", VarType::Integer, 5, {}},
+    NamedConstant{"vbcurrency", VarType::Integer, 6, {}},
+    NamedConstant{"vbdate", VarType::Integer, 7, {}},
+    NamedConstant{"vbstring", VarType::Integer, 8, {}},
+    NamedConstant{"vbobject", VarType::Integer, 9, {}},
+    NamedConstant{"vberror", VarType::Integer, 10, {}},
+    NamedConstant{"vbboolean", VarType::Integer, 11, {}},
+    NamedConstant{"vbvariant", VarType::Integer, 12, {}},
+    NamedConstant{"vbbyte", VarType::Integer, 17, {}},
+    NamedConstant{"vbarray", VarType::Integer, 8192, {}},
     NamedConstant{"vbobjecterror", VarType::Long, -2147221504.0, {}},
 };
 

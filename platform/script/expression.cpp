@@ -35,7 +35,7 @@ bool Expression::IsTrue(std::span<const Variant> slots) const {
     case Truth::Other:
       break;
   }
-  return EqualsTrue(EvaluateTree(tree_, slots));
+  return ComparesEqualToTrue(EvaluateTree(tree_, slots));
 }
 
 bool ReadNumberLiteral(std::string_view text, bool negate, Variant& out) {

@@ -39,8 +39,9 @@ class Expression {
   // without a value).
   Variant Evaluate(std::span<const Variant> slots = {}) const;
 
-  // Whether the expression evaluates to a value equal to True (True or -1) for these slots;
-  // saves building a Variant for the result.
+  // Whether the expression's value for these slots compares equal to True as Basic compares a
+  // Variant with it (see ComparesEqualToTrue: text is read as a number, raising 13 when it is
+  // none); saves building a Variant for the result.
   bool IsTrue(std::span<const Variant> slots = {}) const;
 
  private:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +240,135 @@ TEST_F(CliTest, RejectsMalformedViewCommands) {
 TEST_F(CliTest, EvaluatesExpressions) {
   EXPECT_EQ(Run({"--eval"}, "1+1\ninstr(\"paris\",\"ar\")>0\n1/0\n"), kExitOk);
   EXPECT_EQ(out.str(), "Integer\t2\nBoolean\tTrue\nerror\t11\tDivision by zero\n");
+}
+
+TEST_F(CliTest, ASceneThatIsNoJsonIsReportedWithLineAndColumn) {
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"{\"layers\": [\n  {\"group\": }]}",
+       "scene.json: parse error at line 2, column 13: syntax error while parsing value"},
+      {"{\"layers\": [{\"object\": \"o\", \"x\": 1e400, \"y\": 0}]}",
+       "scene.json: parse error at line 1, column 38: number overflow parsing '1e400'"},
+      {"{\"layers\": [{\"group\": \"\xC3\"}]}",
+       "scene.json: parse error at line 1, column 25: syntax error while parsing value - invalid "
+       "string: ill-formed UTF-8 byte"},
+      {"{\"layers\": [], \"layers\": []}",
+       "scene.json: parse error at line 1, column 16: duplicate key \"layers\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run({Write("scene.json", c.text)}), kExitSource) << c.text;
+    EXPECT_NE(err.str().find("vxsearch: " + c.message), std::string::npos) << err.str();
+  }
+}
+
+// A stream whose every write fails, as stdout on a full disk does.
+struct FullBuffer : std::streambuf {
+  int overflow(int) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAnError) {
+  FullBuffer full;
+  std::ostream unwritable(&full);
+  std::istringstream in("1+1\n");
+  EXPECT_EQ(cli::Run({Scene()}, in, unwritable, err), kExitOutput);
+  EXPECT_NE(err.str().find("vxsearch: cannot write the output"), std::string::npos);
+  std::ostream alsoUnwritable(&full);
+  EXPECT_EQ(cli::Run({"--eval"}, in, alsoUnwritable, err), kExitOutput);
+  EXPECT_EQ(Run({"--log-calls", (dir_ / "no" / "such" / "dir.log").string(), Scene()}),
+            kExitOutput);
+  EXPECT_NE(err.str().find("cannot write the file"), std::string::npos);
+}
+
+TEST_F(CliTest, StrayArgumentsDirectoriesAndItemsThatAreNoLayerAreReported) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{Scene(), "extra"}, kExitUsage, "unexpected argument extra"},
+      {{"--eval", "extra"}, kExitUsage, "--eval takes no SOURCE"},
+      {{"--eval", "--print-state"}, kExitUsage, "--eval takes no SOURCE"},
+      {{"--script", dir_.string(), Scene()}, kExitUsage, "is a directory"},
+      {{"--layer", "2", Scene()}, kExitSource, "item 2 is no layer: it is not a group"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status) << c.message;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_TRUE(out.str().empty()) << c.message;
+  }
+}
+
+TEST_F(CliTest, AShapefileWithoutItsDbfIsLoadedWithAWarning) {
+  GDALAllRegister();
+  const fs::path shp = dir_ / "roads.shp";
+  {
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    ASSERT_NE(driver, nullptr);
+    GDALDatasetUniquePtr ds(driver->Create(shp.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    OGRLayer* layer = ds->CreateLayer("roads", nullptr, wkbPoint, nullptr);
+    OGRFieldDefn name("name", OFTString);
+    ASSERT_EQ(layer->CreateField(&name), OGRERR_NONE);
+    OGRFeature f(layer->GetLayerDefn());
+    f.SetField(0, "Main St");
+    OGRPoint point(1, 2);
+    f.SetGeometry(&point);
+    ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+  }
+  EXPECT_EQ(Run({shp.string()}), kExitOk);
+  EXPECT_EQ(err.str().find("warning"), std::string::npos);
+  fs::remove(dir_ / "roads.dbf");
+  EXPECT_EQ(Run({shp.string()}), kExitOk);
+  EXPECT_NE(err.str().find("vxsearch: warning: 'roads.shp' has no .dbf file"), std::string::npos)
+      << err.str();
+}
+
+TEST_F(CliTest, FaultsArmedFromTheCommandLineStrikeAndTheStateIsPrintedLast) {
+  const std::string log = (dir_ / "calls.log").string();
+  // The third GetObject (the catalogue's is the first) fails: the loader shows the error and
+  // ends the layer after the first row; the unlock after it fails as well and is tried again.
+  EXPECT_EQ(Run({"--fail", "KXTree.GetObject:3", "--fail", "KXRender.SetRenderLock:2",
+                 "--log-calls", log, "--print-state", Scene()}),
+            kExitPanelError);
+  EXPECT_NE(err.str().find("message: Injected host failureKestrane.Viewer"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("error 5: Injected host failure (Kestrane.Viewer)"), std::string::npos)
+      << err.str();
+  const std::string printed = out.str();
+  EXPECT_EQ(printed.substr(printed.find("RenderLockDepth")).substr(0, 18), "RenderLockDepth\t0\n");
+  EXPECT_EQ(printed.substr(printed.size() - 17), "HasAnnotations\t0\n");  // the last line
+  EXPECT_LT(printed.find("0\tp\t"), printed.find("RenderLockDepth"));     // after the table
+  std::ifstream file(log);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(file, line);)
+    calls.push_back(line);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "KX.Advise");
+  EXPECT_EQ(calls[1], "KXRender.SetRenderLock 1");
+  EXPECT_EQ(calls.back(), "KXRender.SetRenderLock 0");
+  EXPECT_EQ(calls[calls.size() - 2], "KXRender.SetRenderLock 0");  // the failed one, then again
+
+  // Every call fails: the panel cannot even be created.
+  EXPECT_EQ(Run({"--fail", "KX.Advise", Scene()}), kExitPanelError);
+  EXPECT_NE(err.str().find("error 5: Injected host failure"), std::string::npos);
+}
+
+TEST_F(CliTest, MalformedFaultsAreUsageErrors) {
+  struct Case {
+    std::string fault, message;
+  } cases[] = {
+      {"KXTree.GetObjet", "\"KXTree.GetObjet\" is not a host operation (one of KX.Advise, "},
+      {"KXTree.GetObject:0", "N must be a whole number from 1"},
+      {"KXTree.GetObject:x", "N must be a whole number from 1"},
+      {"KXTree.GetObject:", "N must be a whole number from 1"},
+      {"KXTree.GetObject:99999999999999999999", "N must be a whole number from 1"},
+      {":3", "\"\" is not a host operation"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run({"--fail", c.fault, Scene()}), kExitUsage) << c.fault;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
 }
 
 TEST_F(CliTest, ActsOnTheSelectionFromTheCommandLine) {

@@ -24,5 +24,15 @@ TEST(EvalLines, OneLinePerExpression) {
             "error\t500\tVariable is undefined\n");
 }
 
+TEST(EvalLines, ValuesWithLineBreaksStayOnTheirLine) {
+  std::istringstream in("\"a\" & vbCrLf & \"b\"\n\"t\" & vbTab & \"\\\"\nchr(10)\n");
+  std::ostringstream out;
+  EvalLines(in, out);
+  EXPECT_EQ(out.str(),
+            "String\ta\\r\\nb\n"
+            "String\tt\\t\\\\\n"
+            "String\t\\n\n");
+}
+
 }  // namespace
 }  // namespace vx::cli

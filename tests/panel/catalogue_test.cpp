@@ -78,6 +78,8 @@ TEST_F(CatalogueTest, UnreadableFirstFeaturesGiveOnlyTheFixedColumns) {
       {"not well-formed", "<FieldsData><Name t=\"0,1\">x</FieldsData>"},
       {"no FieldsData", "<Other><Name t=\"0,1\">x</Name></Other>"},
       {"FieldsData without fields", "<FieldsData></FieldsData>"},
+      {"undefined entity", "<FieldsData><Name t=\"0,1\">&nbsp;</Name></FieldsData>"},
+      {"attribute twice", "<FieldsData><Name t=\"0,1\" t=\"1,1\">x</Name></FieldsData>"},
   };
   for (const auto& c : cases) {
     const ItemId layer = Tree().AddGroup(0, c.name);
@@ -115,6 +117,8 @@ TEST_F(CatalogueTest, BrokenFieldDefinitionsFailTheAssignment) {
       {AttributeText({{"Name", "40000,5", "x"}}), err::kOverflow},
       {AttributeText({{"Name", "", "x"}}), err::kInvalidUseOfNull},  // no "t" at all
       {"<FieldsData>loose text<Name t=\"0,1\">x</Name></FieldsData>", err::kNoSuchMember},
+      {"<FieldsData><!-- note --><Name t=\"0,1\">x</Name></FieldsData>", err::kNoSuchMember},
+      {"<FieldsData><?app x?><Name t=\"0,1\">x</Name></FieldsData>", err::kNoSuchMember},
   };
   for (const auto& c : cases) {
     const ItemId layer = Tree().AddGroup(0, "layer");

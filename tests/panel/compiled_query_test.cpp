@@ -30,7 +30,7 @@ std::optional<bool> Exact(const std::string& lowerQuery, const QueryColumns& col
   try {
     std::string working = lowerQuery;
     RewriteRow(working, columns, cells);
-    return EqualsTrue(engine.Eval(working));
+    return ComparesEqualToTrue(engine.Eval(working));
   } catch (const RuntimeError&) {
     return std::nullopt;
   }
@@ -60,51 +60,23 @@ const std::vector<std::string> kTexts = {"Paris",
                                          "zzvxslot5zz",
                                          "two\r\nlines",
                                          "a\rb",
+                                         "\nlead'",
+                                         "it's\r\n\"x\"\n",
                                          std::string(6000, 'a')};
 
-const std::vector<std::string> kClauses = {"[Pop] > 12",
-                                           "[pop] = [area]",
-                                           "[x] >= -10",
-                                           "-[Pop] < 0",
-                                           "[Pop]^2 > 10",
-                                           "2^-[pop] < 1",
-                                           "[pop] [area]",
-                                           "3 [pop]",
-                                           "[Pop]+1 > 5",
-                                           "[Name] #CONTAINS# 'ar'",
-                                           "[name] #starts# 'p'",
-                                           "[Code] #equals# '007'",
-                                           "[Name] 'x'",
-                                           "[name] #contains# #starts# 'a'",
-                                           "\"[pop]\" = \"12\"",
-                                           "[nosuch] = 1",
-                                           "[Pop] > 1 ' comment [name]",
-                                           "len(\"[name]\") > 3",
-                                           "[pop] mod 2 = 0",
-                                           "not [pop] > 3",
-                                           "[Name] #contains# '[pop]'",
-                                           "([X]>=-100 AND [X]<=100)",
-                                           "[pop]",
-                                           "[area] & \"x\" = \"1x\"",
-                                           "[pop] = \"12\"",
-                                           "[pop]=[pop]",
-                                           "[Y] <= 45",
-                                           "[code] #contains# 'o''b'",
-                                           "[pop]-1 > 2",
-                                           "[pop]*[area] >= 0",
-                                           "1 - [pop] < 0",
-                                           "[pop] > -[area]",
-                                           "abs([pop]) > 1",
-                                           "[Name] #EQUALS# 'paris'",
-                                           "([pop] > 1) = true",
-                                           "[name] #contains# 'a' and [name] #starts# 'p'",
-                                           "[pop] > 1e3",
-                                           "[pop]and 1",
-                                           "[area]e1 > 0",
-                                           "[pop].5 > 1",
-                                           "[Name] #contains# ' '",
-                                           "[pop] & [pop] = \"1212\"",
-                                           "[name]"};
+const std::vector<std::string> kClauses = {
+    "[Pop] > 12", "[pop] = [area]", "[x] >= -10", "-[Pop] < 0", "[Pop]^2 > 10", "2^-[pop] < 1",
+    "[pop] [area]", "3 [pop]", "[Pop]+1 > 5", "[Name] #CONTAINS# 'ar'", "[name] #starts# 'p'",
+    "[Code] #equals# '007'", "[Name] 'x'", "[name] #contains# #starts# 'a'", "\"[pop]\" = \"12\"",
+    "[nosuch] = 1", "[Pop] > 1 ' comment [name]", "len(\"[name]\") > 3", "[pop] mod 2 = 0",
+    "not [pop] > 3", "[Name] #contains# '[pop]'", "([X]>=-100 AND [X]<=100)", "[pop]",
+    "[area] & \"x\" = \"1x\"", "[pop] = \"12\"", "[pop]=[pop]", "[Y] <= 45",
+    "[code] #contains# 'o''b'", "[pop]-1 > 2", "[pop]*[area] >= 0", "1 - [pop] < 0",
+    "[pop] > -[area]", "abs([pop]) > 1", "[Name] #EQUALS# 'paris'", "([pop] > 1) = true",
+    "[name] #contains# 'a' and [name] #starts# 'p'", "[pop] > 1e3", "[pop]and 1", "[area]e1 > 0",
+    "[pop].5 > 1", "[Name] #contains# ' '", "[pop] & [pop] = \"1212\"", "[name]",
+    // text results, compared with True as numbers
+    "\"\" & ([pop] > 1) * 1", "[pop] & \"\"", "\"\" & -[pop]", "[name] #contains# 'a' & \"\""};
 const std::vector<std::string> kJoins = {" AND ", " OR ", " and not ", " xor ", " or ("};
 
 TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
@@ -153,6 +125,37 @@ TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
   // The comparison means something only if the compiled form answered often.
   EXPECT_GT(compiled, 100);
   EXPECT_GT(fast, compared / 4);
+}
+
+TEST(CompiledQuery, RowsTheRewriteRefusesAsTooLongAreLeftToIt) {
+  const Table t;
+  const QueryColumns columns(t.headers, t.codes);
+  script::ScriptControl engine;
+  engine.SetLanguage("vbscript");
+  // The clause comes last: no text follows it that a value could push to the clause tail cut.
+  const std::string lower = LowerCase("[pop] > 1 and [Name] #contains# 'a'");
+  const auto cq = CompiledQuery::Compile(lower, columns);
+  ASSERT_TRUE(cq);
+  struct Case {
+    std::string value;
+    bool fits;  // the rewrite builds the row's text within its limits
+  } cases[] = {
+      {"plain", true},
+      {"two\r\nlines", true},
+      {std::string(kMaxWorkingText / 2 + 10, '\''), false},  // doubled past the limit
+      {std::string(kMaxWorkingText / 4, '\n'), false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> row = {"o", "", "1", "2", c.value, "3", "4", "c", "5"};
+    const std::vector<std::string_view> cells(row.begin(), row.end());
+    const std::optional<bool> exact = Exact(lower, columns, cells, engine);
+    EXPECT_EQ(exact.has_value(), c.fits) << c.value.size();
+    std::vector<std::string_view> slotCells;
+    for (int col : cq->Columns())
+      slotCells.push_back(cells[static_cast<std::size_t>(col - 1)]);
+    // The compiled form takes the rows that fit, a multi-line one too, and leaves the others.
+    EXPECT_EQ(cq->Evaluate(slotCells), exact) << c.value.size();
+  }
 }
 
 TEST(CompiledQuery, RefusesQueriesWhoseCourseDependsOnTheValues) {

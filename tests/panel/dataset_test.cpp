@@ -4,6 +4,8 @@
 #include <ogrsf_frmts.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "panel_fixture.h"
@@ -122,6 +124,21 @@ TEST_F(DatasetTest, AnAnnotatedLayerMapsEachRowToItsLabel) {
     EXPECT_EQ(Tree().Feature(feature)->x, Tree().Feature(label)->x);
   }
   EXPECT_TRUE(Panel().EditAnnotations.Enabled());
+}
+
+TEST_F(DatasetTest, TheSampleShowsQuotesAsStored) {
+  const char* data = std::getenv("VX_TEST_DATA");
+  const fs::path sample = fs::path(data ? data : "data") / "world-cities-2000.geojson";
+  const auto result = viewer::ImportDataset(Tree(), sample.string());
+  Assign(result.layers[0].group);
+  std::vector<std::string> names;
+  for (const auto& row : Rows())
+    names.push_back(row[5]);  // the "name" column
+  EXPECT_NE(std::find(names.begin(), names.end(), "N'Djamena"), names.end());
+  // No city's name holds the letters "apos"; a quote written as a reference would show them.
+  Panel().Query.SetText("[name] #CONTAINS# 'apos'");
+  Panel().NewSearch_Click();
+  EXPECT_EQ(Panel().SelectedCount, 0);
 }
 
 }  // namespace

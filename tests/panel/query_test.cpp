@@ -72,6 +72,9 @@ TEST_F(QueryTest, SelectsExactlyTheMatchingRows) {
       {"[nosuch] > 1", {false, false, false, false}},  // stays in the text: not true or an error
       // A text field without a keyword is no text test.
       {"len([City]) = 5 and [pop] > 1", {false, false, false, false}},
+      // A text result compares with True as a number: "-1" is true, "0" is not.
+      {"\"\" & ([Pop] > 1000) * 1", {true, true, true, false}},
+      {"\" \" & ([Pop] = 0) * 1 & \" \"", {false, false, false, true}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Run(c.query), c.selected) << c.query;
@@ -135,6 +138,9 @@ TEST_F(QueryTest, BrokenQueriesTakeTheFailurePathAtTheirFirstRow) {
       {"([Pop] > 1", "(2100000 > 1"},
       {"[City] #contains# 'par", "[city] #contains# 'par"},
       {"[Pop] > 1 and [City] #contains# 'par", "2100000 > 1 and [city] #contains# 'par"},
+      // A text result that is no number is a type mismatch.
+      {"\"x\" & [Pop]", "\"x\" & 2100000"},
+      {"\"\" & ([Pop] > 1)", "\"\" & (2100000 > 1)"},
   };
   for (const auto& c : cases) {
     ui.messages.clear();
@@ -149,6 +155,37 @@ TEST_F(QueryTest, BrokenQueriesTakeTheFailurePathAtTheirFirstRow) {
   EXPECT_EQ(Run("[Pop] >= 0"), (Flags{true, true, true, true, false}));
   EXPECT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text, " >= 0");
+}
+
+TEST_F(QueryTest, TextTestsSeeValuesWithLineBreaksWhole) {
+  layer = Tree().AddGroup(0, "Notes");
+  Add("a", "A", "1", "first line\r\nsecond line", 0, 0);
+  Add("b", "B", "2", "\nit's \"quoted\"\r", 0, 0);
+  Add("c", "C", "3", "one line", 0, 0);
+  Add("d", "D", "0", "cr\ronly", 0, 0);
+  Assign(layer);
+  struct Case {
+    const char* query;
+    Flags selected;
+  } cases[] = {
+      {"[Note] #contains# 'second'", {true, false, false, false}},
+      {"[Note] #contains# 'line'", {true, false, true, false}},
+      {"[Note] #starts# 'first'", {true, false, false, false}},
+      {"[Note] #contains# '\"quoted\"'", {false, true, false, false}},
+      {"[Note] #equals# 'one line'", {false, false, true, false}},
+      {"[Note] #contains# 'only' and [Pop] = 0", {false, false, false, true}},
+  };
+  for (const auto& c : cases) {
+    ui.messages.clear();
+    EXPECT_EQ(Run(c.query), c.selected) << c.query;
+    EXPECT_TRUE(ui.messages.empty()) << c.query;
+  }
+  // The failure box shows the line breaks joined on as the engine was given them.
+  ui.messages.clear();
+  Run("[Note] #contains# 'x' or 1 / [Pop] > 0");
+  EXPECT_EQ(MessageTexts(),
+            (Strings{"Syntax error in query string. Please make sure to enter valid query",
+                     "instr(\"cr\" & vbcr & \"only\",\"x\")>0  or 1 / 0 > 0"}));
 }
 
 TEST_F(QueryTest, NoEngineMeansTheFailurePathBeforeAnyRow) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/script/script_control.h"
 #include "platform/text.h"
+#include "query/quote_doubling.h"
 #include "tests/raised_error.h"
 
 namespace vx {
@@ -57,6 +59,46 @@ TEST(RowRewrite, GoldenCases) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Rewrite(c.query), c.expression) << c.query;
+}
+
+TEST(RowRewrite, LineBreaksInATextTestsValueAreJoinedOnOutsideItsLiteral) {
+  struct Case {
+    const char* value;
+    const char* query;
+    const char* expression;
+  } cases[] = {
+      {"A\r\nB", "[City] #contains# 'x'", "instr(\"a\" & vbcr & vblf & \"b\",\"x\")>0 "},
+      {"\nab\r", "[City] #equals# 'x'", "strcomp(\"\" & vblf & \"ab\" & vbcr & \"\",\"x\")=0 "},
+      {"it's\n\"q\"", "[City] #starts# 'i'", "instr(\"it''s\" & vblf & \"\"\"q\"\"\",\"i\")=1 "},
+      {"\n\n", "[City] #contains# 'x'", "instr(\"\" & vblf & vblf & \"\",\"x\")>0 "},
+      // Only a text test's literal is mended; a bare value is written as it is.
+      {"a\nb", "[City] 'x' = 1", "a\nb = 1"},
+      // The search text is the query's own.
+      {"a", "[City] #contains# 'x\ny'", "instr(\"a\",\"x\ny\")>0 "},
+  };
+  for (const Case& c : cases) {
+    Table t;
+    t.row[4] = c.value;
+    EXPECT_EQ(Rewrite(c.query, t), c.expression) << c.query;
+  }
+}
+
+TEST(RowRewrite, ATextTestsLiteralEvaluatesToTheValue) {
+  script::ScriptControl engine;
+  engine.SetLanguage("vbscript");
+  for (const char* value : {"two\r\nlines", "\r", "\n\r\n", "a\rb\nc", "x'\n\"y\"\r", "plain"}) {
+    Table t;
+    t.row[4] = value;
+    const std::string working = Rewrite("[City] #equals# 'x'", t);
+    // strcomp("LITERAL","x")=0 : the literal lies between the opening piece and the separator.
+    const std::size_t open = std::string_view("strcomp(").size();
+    const std::size_t comma = working.rfind(",\"x\")=0 ");
+    ASSERT_NE(comma, std::string::npos) << working;
+    // SafeString doubles the apostrophe too, which a VBScript literal keeps.
+    EXPECT_EQ(engine.Eval(working.substr(open, comma - open)),
+              Variant(DoubleQuotes(LowerCase(value), "'")))
+        << working;
+  }
 }
 
 TEST(RowRewrite, ValuesAreLowerCasedInEveryScript) {

@@ -200,5 +200,31 @@ TEST(ListView, MemoryStaysNearTheTextItHolds) {
   EXPECT_LE(v.MemoryBytes(), 2 * text + 64 * 100000);
 }
 
+TEST(ListView, AWiderTableThanARowHoldsNamesTheLimit) {
+  ListView v("ListView1", {});
+  AddColumns(v, 70000);
+  std::vector<std::string_view> cells(70000, "v");
+  try {
+    v.AddRow(cells);
+    FAIL() << "a row of 70000 cells";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), err::kInvalidPropertyValue);
+    EXPECT_EQ(e.description(),
+              "Invalid property value: a list view row holds at most 65535 columns, this list "
+              "view has 70000");
+  }
+  EXPECT_EQ(v.RowCount(), 0);
+  cells.resize(65535);  // the most a row holds
+  v.AddRow(cells);
+  EXPECT_EQ(v.Cell(1, 65535), "v");
+  // A sub-item beyond the columns is the plain error.
+  try {
+    v.SetSubItem(1, 70000, "x");
+    FAIL();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.description(), StandardDescription(err::kInvalidPropertyValue));
+  }
+}
+
 }  // namespace
 }  // namespace vx::forms

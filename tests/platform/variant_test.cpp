@@ -178,5 +178,35 @@ TEST(Conversions, TextAndTruth) {
   EXPECT_FALSE(ToBoolean(Variant(0.0)));
 }
 
+TEST(Conversions, AVariantComparedWithTrueReadsTextAsANumber) {
+  struct Case {
+    Variant value;
+    int result;  // 1 equal, 0 not, else the error number raised
+  } cases[] = {
+      {Variant(true), 1},
+      {Variant(std::int16_t{-1}), 1},
+      {Variant(std::int32_t{1}), 0},
+      {Variant(-1.0), 1},
+      {Variant("-1"), 1},
+      {Variant(" -1 "), 1},
+      {Variant("-1.0"), 1},
+      {Variant("-1e0"), 1},
+      {Variant("1"), 0},
+      {Variant("0"), 0},
+      {Variant("True"), err::kTypeMismatch},
+      {Variant("abc"), err::kTypeMismatch},
+      {Variant(""), err::kTypeMismatch},
+      {Variant("-1x"), err::kTypeMismatch},
+      {Variant("1e400"), err::kOverflow},
+      {Variant::Null(), 0},
+      {Variant(), 0},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    int result = 0;
+    const int raised = ErrorNumber([&] { result = ComparesEqualToTrue(cases[i].value) ? 1 : 0; });
+    EXPECT_EQ(raised != 0 ? raised : result, cases[i].result) << "case " << i;
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -26,11 +26,45 @@ TEST(XmlDocument, LoadsWellFormedTextAndFindsFieldsAtAnyDepth) {
 TEST(XmlDocument, AFailedLoadLeavesNoDocumentElement) {
   XmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<FieldsData/>"));
-  for (const char* bad : {"<FieldsData>", "not xml", "<a/><b/>", "<a>x</b>", "text<a/>"}) {
+  for (const char* bad : {"<FieldsData>", "not xml", "<a/><b/>", "<a>x</b>", "text<a/>",
+                          // undefined entities and bad character references
+                          "<a>&foo;</a>", "<a>&amp</a>", "<a>AT&T</a>", "<a>&#0;</a>",
+                          "<a>&#xD800;</a>", "<a>&#x;</a>", "<a>&#12a;</a>", "<a b=\"&nbsp;\"/>",
+                          // an attribute twice
+                          "<a x=\"1\" x=\"2\"/>", "<a><b t=\"0,1\" t=\"1,1\">v</b></a>",
+                          // a declaration anywhere but at the very start
+                          " <?xml version=\"1.0\"?><a/>", "<!--c--><?xml version=\"1.0\"?><a/>",
+                          "<a><?xml version=\"1.0\"?></a>", "<a><?XmL x?></a>"}) {
     EXPECT_FALSE(doc.LoadXml(bad)) << bad;
     EXPECT_TRUE(doc.DocumentElement().IsEmpty()) << bad;
     EXPECT_TRUE(doc.SelectSingleNode("//FieldsData").IsEmpty());
   }
+}
+
+TEST(XmlDocument, AcceptsWhatXmlAllows) {
+  for (const char* good :
+       {"<?xml version=\"1.0\"?><a>v</a>", "<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>",
+        "<a><![CDATA[&foo; & <]]></a>", "<!-- &foo; --><a><!-- & --></a>", "<a><?app &x?></a>",
+        "<a x=\"1\" y=\"1\"/>"}) {
+    XmlDocument doc;
+    EXPECT_TRUE(doc.LoadXml(good)) << good;
+    EXPECT_FALSE(doc.DocumentElement().IsEmpty()) << good;
+  }
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadXml("<a z=\"&amp;&#x3C;\"/>"));
+  EXPECT_EQ(doc.DocumentElement().GetAttribute("z"), Variant("&<"));  // references decoded
+}
+
+TEST(XmlNode, CommentsAndProcessingInstructionsAreNodesWithoutTagName) {
+  XmlDocument doc;
+  ASSERT_TRUE(doc.LoadXml("<FieldsData><!-- note --><?app do?><A t=\"0,1\">v</A></FieldsData>"));
+  const auto children = doc.SelectSingleNode("//FieldsData").ChildNodes();
+  ASSERT_EQ(children.size(), 3u);
+  for (int i : {0, 1}) {
+    EXPECT_FALSE(children[i].IsElement());
+    EXPECT_THROW((void)children[i].TagName(), RuntimeError);
+  }
+  EXPECT_EQ(children[2].TagName(), "A");
 }
 
 TEST(XmlNode, TextNodesHaveNoTagName) {

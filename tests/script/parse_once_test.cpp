@@ -24,6 +24,8 @@ std::string Outcome(F&& evaluate) {
     return testing::Describe(evaluate());
   } catch (const ScriptError& e) {
     return "error " + std::to_string(e.number()) + " at " + std::to_string(e.position());
+  } catch (const RuntimeError& e) {
+    return "error " + std::to_string(e.number());
   }
 }
 
@@ -150,8 +152,10 @@ TEST(ParseOnce, GivesWhatTheGenericEvaluatorGives) {
             if (generic.rfind("error", 0) == 0)
               EXPECT_EQ(isTrue, generic);
             else
-              EXPECT_EQ(isTrue, testing::Describe(
-                                    Variant(EqualsTrue(EvaluateTree(tree, slots).ToVariant()))));
+              EXPECT_EQ(
+                  isTrue, Outcome([&] {
+                    return Variant(ComparesEqualToTrue(EvaluateTree(tree, slots).ToVariant()));
+                  }));
           }
         }
     }

@@ -2,6 +2,8 @@
 // Nth call and always, with their number, description and source reaching the caller.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/kx_object.h"
 #include "tests/raised_error.h"
 #include "viewer/viewer_host.h"
@@ -115,6 +117,87 @@ TEST_F(FaultTest, CallLogRecordsCallsInOrderWithArguments) {
                                      }));
   host.Faults().ClearCallLog();
   EXPECT_TRUE(host.Faults().CallLog().empty());
+}
+
+TEST_F(FaultTest, AFaultAfterTheEffectReportsItsErrorOnceTheCallHasDoneItsWork) {
+  struct Case {
+    std::string_view operation;
+    std::function<void(ViewerHost&)> call;
+    std::function<bool(ViewerHost&)> tookEffect;
+  } cases[] = {
+      {"KXRender.SetRenderLock", [](ViewerHost& h) { h.SetRenderLock(1); },
+       [](ViewerHost& h) { return h.RenderLockDepth() == 1; }},
+      {"KXTree.EnableTreeUpdates", [](ViewerHost& h) { h.EnableTreeUpdates(0); },
+       [](ViewerHost& h) { return h.TreeUpdatesSuspended() == 1; }},
+      {"KXWindow.SetMouseMode", [](ViewerHost& h) { h.SetMouseMode(1); },
+       [](ViewerHost& h) { return h.MouseMode() == 1; }},
+      {"KXTree.CreateGroup", [](ViewerHost& h) { h.CreateGroup("G", 0); },
+       [](ViewerHost& h) { return h.Tree().FindByName("G") != 0; }},
+      {"KXTree.DeleteItem", [](ViewerHost& h) { h.DeleteItem(3); },
+       [](ViewerHost& h) { return !h.Tree().Exists(3); }},
+      {"KXTree.SetClientData", [](ViewerHost& h) { h.SetClientData(2, "k", "v"); },
+       [](ViewerHost& h) { return h.Tree().ClientData(2, "k") == "v"; }},
+      {"KXCreator.CreatePolygon",
+       [](ViewerHost& h) {
+         std::shared_ptr<KXPolygon> polygon;
+         h.CreatePolygon(Variant(std::int16_t{0}), 0, 0.5, 0, 2, -1, "BBox", polygon);
+       },
+       [](ViewerHost& h) { return h.Tree().FindByName("BBox") != 0; }},
+  };
+  for (const Strike strike : {Strike::Before, Strike::After}) {
+    for (const Case& c : cases) {
+      ViewerHost fresh;
+      const ItemId group = fresh.Tree().AddGroup(0, "L");
+      fresh.Tree().AddFeature(group, "f", FeatureData{"o2", 1, 2, 0, "t"});
+      fresh.Tree().AddFeature(group, "g", FeatureData{"o3", 1, 2, 0, "t"});
+      fresh.Faults().FailOnCall(c.operation, 1, Failure{71, "Late", "Mock", strike});
+      EXPECT_EQ(testing::RaisedError([&] { c.call(fresh); }),
+                (testing::ErrorParts{71, "Late", "Mock"}))
+          << c.operation;
+      EXPECT_EQ(c.tookEffect(fresh), strike == Strike::After) << c.operation;
+    }
+  }
+  // Out values are set before the error is reported.
+  host.Faults().FailAlways("KXObject.GetPosition", Failure{.strike = Strike::After});
+  const auto object = QueryInterface<KXObject>(host.GetObject(2));
+  ASSERT_TRUE(object);
+  Variant x, y, z, a, b, c;
+  EXPECT_EQ(testing::ErrorNumber([&] { object->GetPosition(x, y, z, a, b, c); }), 5);
+  EXPECT_EQ(x, Variant(1.0));
+  EXPECT_EQ(y, Variant(2.0));
+}
+
+TEST_F(FaultTest, OnlyHostOperationsCanBeArmed) {
+  FaultInjector& faults = host.Faults();
+  for (const char* name : {"KXTree.GetObjet", "GetObject", "kxtree.getobject", ""}) {
+    EXPECT_THROW(faults.FailAlways(name), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailOnCall(name, 1), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailForItems(name, {2}), std::invalid_argument) << name;
+    EXPECT_THROW(faults.FailForObjects(name, {"o2"}), std::invalid_argument) << name;
+  }
+  EXPECT_FALSE(faults.Active());
+  // Every operation the host names in its call log can be armed.
+  faults.EnableCallLog(true);
+  host.SetRenderLock(1);
+  host.SetRenderLock(0);
+  host.FindItem("L");
+  const ItemId g = host.CreateGroup("g", 0);
+  host.SetVisibility(g, 0);
+  host.GetClientData(g, "k");
+  host.GetNextItem(layer, 11);
+  host.IsGroup(2);
+  host.EnableTreeUpdates(0);
+  host.EnableTreeUpdates(1);
+  auto object = QueryInterface<KXObject>(host.GetObject(2));
+  Variant x, y, z, a, b, c;
+  object->GetPosition(x, y, z, a, b, c);
+  object->GetAttributeText();
+  ASSERT_FALSE(faults.CallLog().empty());
+  for (const std::string& line : faults.CallLog()) {
+    const std::string name = line.substr(0, line.find(' '));
+    EXPECT_TRUE(IsHostOperation(name)) << name;
+    EXPECT_NO_THROW(faults.FailOnCall(name, 1)) << name;
+  }
 }
 
 }  // namespace

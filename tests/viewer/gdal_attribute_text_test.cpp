@@ -83,6 +83,10 @@ TEST(XmlNameTest, MakesNamesDistinctIgnoringCase) {
       {{"Name", "NAME", "name"}, {"Name", "NAME_2", "name_3"}},
       {{"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}, {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9_2"}},
       {{"", " ", "_"}, {"_", "__2", "__3"}},
+      // Beyond Latin-1 too, since the panel lower-cases every script: Greek, Cyrillic.
+      {{"\xCE\xA3", "\xCF\x83"}, {"\xCE\xA3", "\xCF\x83_2"}},
+      {{"\xD0\x98\xD0\xBC\xD1\x8F", "\xD0\xB8\xD0\xBC\xD1\x8F"},
+       {"\xD0\x98\xD0\xBC\xD1\x8F", "\xD0\xB8\xD0\xBC\xD1\x8F_2"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MakeXmlNames(c.source), c.expected);
@@ -100,11 +104,14 @@ TEST(XmlEscapeTest, EscapesMarkupAndKeepsTextParseable) {
       {"plain text", "plain text", "plain text"},
       {"A & B", "A &amp; B", "A & B"},
       {"<tag>", "&lt;tag&gt;", "<tag>"},
-      {"\"q\" 's'", "&quot;q&quot; &apos;s&apos;", "\"q\" 's'"},
+      {"\"q\" 's'", "\"q\" 's'", "\"q\" 's'"},
+      {"N'Djamena", "N'Djamena", "N'Djamena"},
       {"&amp;", "&amp;amp;", "&amp;"},
       {"  padded  ", "  padded  ", "  padded  "},
       {"tab\tline\nend", "tab\tline\nend", "tab\tline\nend"},
-      {"cr\r\nlf", "cr&#13;\nlf", "cr\r\nlf"},
+      // Written as it is: the panel shows the text as written, while a parser reads a line end.
+      {"cr\r\nlf", "cr\r\nlf", "cr\nlf"},
+      {"cr\ronly", "cr\ronly", "cr\nonly"},
       {std::string("n\0u\x01l\x1F", 6) + "l", "null", "null"},
       {"Z\xC3\xBCrich \xE2\x80\x93 \xE6\x9D\xB1\xE4\xBA\xAC",
        "Z\xC3\xBCrich \xE2\x80\x93 "
@@ -146,6 +153,11 @@ TEST_F(AttributeTextWriterTest, WritesTheExactLayout) {
   EXPECT_EQ(writer.Write(values, "cities:7:label"),
             "<FieldsData AnnotationID=\"cities:7:label\"><count t=\"1,5\">12</count>"
             "<street t=\"0,0\"></street><ratio t=\"2,12\">Main St</ratio></FieldsData>");
+  // The attribute's own quote is escaped, the value's quotes are not.
+  const std::string_view quotes[] = {"\"a\" 'b'"};
+  EXPECT_EQ(writer.Write(quotes, "it's \"7\""),
+            "<FieldsData AnnotationID=\"it's &quot;7&quot;\"><count t=\"1,5\">\"a\" 'b'</count>"
+            "<street t=\"0,0\"></street><ratio t=\"2,12\"></ratio></FieldsData>");
 }
 
 TEST_F(AttributeTextWriterTest, FillsMissingFieldsAndRefusesExtraOnes) {
@@ -184,7 +196,17 @@ TEST_F(AttributeTextWriterTest, PanelCutGivesTheEscapedValuesInOrder) {
       const auto parsed = ParseText(text);
       EXPECT_EQ(parsed.names, (std::vector<std::string>{"count", "street", "ratio"}));
       EXPECT_EQ(parsed.types, (std::vector<std::string>{"1,5", "0,0", "2,12"}));
-      EXPECT_EQ(parsed.values, (std::vector<std::string>(row.begin(), row.end())));
+      // As a parser reads it back: every line end (CR LF, lone CR) as one line feed.
+      std::vector<std::string> lines;
+      for (const std::string_view v : row) {
+        std::string line;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+          if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') continue;
+          line += v[i] == '\r' ? '\n' : v[i];
+        }
+        lines.push_back(std::move(line));
+      }
+      EXPECT_EQ(parsed.values, lines);
       EXPECT_EQ(parsed.annotationId, id);
     }
   }

@@ -10,6 +10,7 @@
 #include <ogrsf_frmts.h>
 
 #include <unistd.h>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "tests/viewer/gdal_test_support.h"
+#include "viewer/csv_cells.h"
 #include "viewer/layer_base_info.h"
 
 namespace vx::viewer {
@@ -180,7 +182,7 @@ TEST_F(GdalImportTest, PointLayerGivesFeaturesPositionsAndPanelReadableTexts) {
        8.54,
        47.37,
        {"Z\xC3\xBCrich &amp; &lt;Umgebung&gt;", "7", "9000000000", "0.5", "2024/01/31", "1234",
-        "&quot;quoted&quot; &apos;single&apos;", "",
+        "\"quoted\" 'single'", "",
         "Bahnhofstra\xC3\x9F"
         "e",
         "z"},
@@ -247,32 +249,80 @@ TEST_F(GdalImportTest, PointLayerGivesFeaturesPositionsAndPanelReadableTexts) {
   EXPECT_EQ(info->fields[0].width, 40);
 }
 
-TEST_F(GdalImportTest, LinesAndPolygonsArePlacedAtTheirCentroids) {
-  const LayerFixture shapes{"shapes",
-                            wkbUnknown,
-                            {{"kind", OFTString}},
-                            {{"POLYGON ((0 0, 4 0, 4 2, 0 2, 0 0))", {std::string("rectangle")}},
-                             {"POLYGON ((0 0, 3 0, 0 3, 0 0))", {std::string("triangle")}},
-                             {"POLYGON ((0 0, 4 0, 4 1, 1 1, 1 4, 0 4, 0 0))", {std::string("L")}},
-                             {"LINESTRING (10 20, 14 20)", {std::string("line")}},
-                             {"MULTIPOINT ((1 1), (3 5))", {std::string("points")}},
-                             {"POLYGON EMPTY", {std::string("empty")}}}};
+TEST_F(GdalImportTest, LinesAndPolygonsArePlacedOnThemselves) {
+  struct Case {
+    const char* wkt;
+    std::optional<std::pair<double, double>> centroid;  // when that is the position
+    const char* onto;  // what the position must lie on (the valid form of an invalid ring)
+  } cases[] = {
+      {"POLYGON ((0 0, 4 0, 4 2, 0 2, 0 0))", std::pair{2.0, 1.0}, nullptr},
+      {"POLYGON ((0 0, 3 0, 0 3, 0 0))", std::pair{1.0, 1.0}, nullptr},
+      // An L, whose centroid lies in the corner it does not cover, and a C.
+      {"POLYGON ((0 0, 4 0, 4 1, 1 1, 1 4, 0 4, 0 0))", std::nullopt, nullptr},
+      {"POLYGON ((0 0, 3 0, 3 3, 0 3, 0 2, 2 2, 2 1, 0 1, 0 0))", std::nullopt, nullptr},
+      {"LINESTRING (10 20, 14 20)", std::pair{12.0, 20.0}, nullptr},
+      {"LINESTRING (0 0, 4 0, 4 4)", std::nullopt, nullptr},
+      {"MULTIPOINT ((1 1), (3 5))", std::nullopt, nullptr},
+      // A ring across the antimeridian that crosses itself: its centroid lies at X = 623. The
+      // larger of its two triangles is the one at X = 170.
+      {"POLYGON ((170 0, -170 10, -170 0, 170 12, 170 0))", std::nullopt,
+       "POLYGON ((170 12, 170 0, -15.4545454545455 5.45454545454545, 170 12))"},
+      // A small island and a large one: the large one gets the point.
+      {"MULTIPOLYGON (((0 0, 2 0, 2 2, 0 2, 0 0)), ((10 0, 13 0, 13 3, 10 3, 10 0)))", std::nullopt,
+       "POLYGON ((10 0, 13 0, 13 3, 10 3, 10 0))"},
+  };
+  LayerFixture shapes{"shapes", wkbUnknown, {{"kind", OFTString}}, {}};
+  for (const Case& c : cases)
+    shapes.features.push_back({c.wkt, {std::string(c.wkt)}});
+  shapes.features.push_back({"POLYGON EMPTY", {std::string("empty")}});
   const fs::path path = dir / "shapes.geojson";
   WriteDataset("GeoJSON", path, {shapes});
   const ImportResult result = ImportDataset(tree, path.string());
   ASSERT_EQ(result.layers.size(), 1u);
   const auto objects = Objects(result.layers[0].group);
-  // The L of two rectangles: 4x1 centred (2, 0.5) and 1x3 centred (0.5, 2.5).
-  const double lx = (4 * 2.0 + 3 * 0.5) / 7, ly = (4 * 0.5 + 3 * 2.5) / 7;
-  const std::vector<std::pair<double, double>> centres = {{2, 1},   {1, 1}, {lx, ly},
-                                                          {12, 20}, {2, 3}, {0, 0}};
-  ASSERT_EQ(objects.size(), centres.size());
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    SCOPED_TRACE(objects[i]->objectId);
-    EXPECT_NEAR(objects[i]->x, centres[i].first, 1e-9);
-    EXPECT_NEAR(objects[i]->y, centres[i].second, 1e-9);
+  ASSERT_EQ(objects.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.wkt);
+    const FeatureData& at = *objects[i];
+    if (c.centroid) {
+      EXPECT_NEAR(at.x, c.centroid->first, 1e-9);
+      EXPECT_NEAR(at.y, c.centroid->second, 1e-9);
+    } else {
+      OGRGeometry* centroidOf = nullptr;
+      ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.wkt, nullptr, &centroidOf), OGRERR_NONE);
+      OGRPoint centroid;
+      centroidOf->Centroid(&centroid);
+      OGRGeometryFactory::destroyGeometry(centroidOf);
+      EXPECT_FALSE(std::abs(at.x - centroid.getX()) < 1e-9 &&
+                   std::abs(at.y - centroid.getY()) < 1e-9);
+    }
+    OGRGeometry* shape = nullptr;
+    ASSERT_EQ(OGRGeometryFactory::createFromWkt(c.onto ? c.onto : c.wkt, nullptr, &shape),
+              OGRERR_NONE);
+    OGRPoint point(at.x, at.y);
+    // On the shape, allowing for the rounding of a computed vertex.
+    EXPECT_LT(shape->Distance(&point), 1e-9) << at.x << " " << at.y;
+    OGRGeometryFactory::destroyGeometry(shape);
   }
+  EXPECT_EQ(objects.back()->x, 0);
+  EXPECT_EQ(objects.back()->y, 0);
   EXPECT_EQ(objects[0]->objectId, "shapes:0");  // GeoJSON numbers features from 0
+}
+
+TEST_F(GdalImportTest, AShapefileWithoutItsDbfLoadsWithAWarning) {
+  const LayerFixture parcels{
+      "parcels", wkbPoint, {{"owner", OFTString, 12}}, {{"POINT (1 2)", {std::string("A")}}}};
+  const fs::path path = dir / "parcels.shp";
+  WriteDataset("ESRI Shapefile", path, {parcels});
+  EXPECT_TRUE(ImportDataset(tree, path.string()).warnings.empty());
+  ASSERT_TRUE(fs::remove(dir / "parcels.dbf"));
+  ObjectTree fresh;
+  const ImportResult result = ImportDataset(fresh, path.string());
+  EXPECT_EQ(result.features, 1);
+  EXPECT_EQ(result.warnings, (std::vector<std::string>{
+                                 "'parcels.shp' has no .dbf file: its features have no attribute "
+                                 "fields"}));
 }
 
 TEST_F(GdalImportTest, ShapefileKeepsDeclaredWidthsAndCodes) {
@@ -327,6 +377,68 @@ TEST_F(GdalImportTest, CsvWithCoordinateColumnsLoadsAsPoints) {
     EXPECT_EQ(parsed.types[0].substr(0, 2), "0,");  // name: text
     EXPECT_EQ(parsed.types[3].substr(0, 2), "1,");  // pop: integer
     EXPECT_EQ(parsed.values[3], "7737002");
+  }
+}
+
+TEST_F(GdalImportTest, CsvValuesAreShownAsWrittenAndNumericOnlyWhenTheyReadBack) {
+  const fs::path path = dir / "kinds.csv";
+  std::ofstream(path) << "name,code,flag,lon,lat,ratio,quoted,n,gap\n"
+                      << "A,01234,T,10.50,47,0.5,\"12\",7,5\n"
+                      << "B,17,F,11,48.25,-2.25,\"13\",-3,\n";
+  const ImportResult result = ImportDataset(tree, path.string());
+  ASSERT_EQ(result.layers.size(), 1u);
+  const auto items = tree.Children(result.layers[0].group);
+  ASSERT_EQ(items.size(), 2u);
+  struct Column {
+    const char* name;
+    char code;              // the type code written before the comma
+    const char* values[2];  // as the file holds them
+  } columns[] = {
+      {"name", '0', {"A", "B"}},
+      {"code", '0', {"01234", "17"}},  // a leading zero does not read back
+      {"flag", '0', {"T", "F"}},       // detected as booleans, shown as written
+      {"lon", '0', {"10.50", "11"}},   // a trailing zero does not read back
+      {"lat", '2', {"47", "48.25"}},   // every value reads back
+      {"ratio", '2', {"0.5", "-2.25"}},
+      {"quoted", '0', {"12", "13"}},  // quoted values stay text
+      {"n", '1', {"7", "-3"}},
+      {"gap", '1', {"5", ""}},  // an empty value is no number and no objection
+  };
+  for (std::size_t row = 0; row < 2; ++row) {
+    const std::optional<FeatureData> data = tree.Feature(items[row]);
+    const auto parsed = ParseText(data->attributeText);
+    ASSERT_EQ(parsed.names.size(), std::size(columns));
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+      EXPECT_EQ(parsed.names[i], columns[i].name);
+      EXPECT_EQ(parsed.types[i][0], columns[i].code) << columns[i].name;
+      EXPECT_EQ(parsed.values[i], columns[i].values[row]) << columns[i].name;
+    }
+  }
+  EXPECT_DOUBLE_EQ(tree.Feature(items[0])->x, 10.5);  // the position is still the number
+  EXPECT_DOUBLE_EQ(tree.Feature(items[1])->y, 48.25);
+  const auto info = ParseLayerBaseInfo(tree.ClientData(result.layers[0].group, "LayerBaseInfo"));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->fields[1].type, "String");
+  EXPECT_EQ(info->fields[1].code, 0);
+  EXPECT_EQ(info->fields[7].type, "Integer");
+}
+
+TEST(ReadsBackAsNumberTest, OnlyTheImportersOwnFormReadsBack) {
+  struct Case {
+    const char* text;
+    bool integer, real;
+  } cases[] = {
+      {"7", true, true},      {"-3", true, true},     {"0", true, true},
+      {"0.5", false, true},   {"1e+20", false, true}, {"01234", false, false},
+      {"+7", false, false},   {"-0", false, true},    {"1.50", false, false},
+      {"1e20", false, false}, {" 7", false, false},   {"7 ", false, false},
+      {"T", false, false},    {"", false, false},     {"inf", false, false},
+      {"nan", false, false},  {"0x10", false, false}, {"99999999999999999999", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadsBackAsNumber(c.text, kIntegerCode), c.integer) << c.text;
+    EXPECT_EQ(ReadsBackAsNumber(c.text, kRealCode), c.real) << c.text;
+    EXPECT_FALSE(ReadsBackAsNumber(c.text, kTextCode)) << c.text;
   }
 }
 

@@ -236,7 +236,8 @@ TEST(ObjectTree, LayoutFeaturesReadBackTheWritersText) {
       {{"Z\xc3\xbcrich"}, std::nullopt},  // missing values are empty
       {{}, std::nullopt},
       {{"a", "1", "b"}, std::string_view("lab&1")},
-      {{"a"}, std::string_view("\x01")},  // escapes to nothing: the attribute stays
+      {{"a"}, std::string_view("say \"hi\"")},  // a double quote inside the attribute
+      {{"a"}, std::string_view("\x01")},        // escapes to nothing: the attribute stays
   };
   ObjectTree tree;
   AttributeTextWriter writer(fields);
@@ -252,7 +253,7 @@ TEST(ObjectTree, LayoutFeaturesReadBackTheWritersText) {
     std::string annotation;
     std::optional<std::string_view> escapedAnnotation;
     if (c.annotation) {
-      AppendXmlEscaped(annotation, *c.annotation);
+      AppendXmlAttributeEscaped(annotation, *c.annotation);
       escapedAnnotation = annotation;
     }
     const std::string id = "L:" + std::to_string(n++);

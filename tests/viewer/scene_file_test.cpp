@@ -106,6 +106,20 @@ TEST(SceneFile, MalformedScenesNameThePlace) {
       {R"({"layers": [)",
        "s.json: parse error at line 1, column 13: syntax error while parsing value - unexpected "
        "end of input; expected '[', '{', or a literal"},
+      // The text's own errors say where they are.
+      {R"({"layers": [], "layers": []})",
+       R"(s.json: parse error at line 1, column 16: duplicate key "layers")"},
+      {"{\"layers\": [\n  {\"group\": \"a\", \"group\": \"b\"}]}",
+       R"(s.json: parse error at line 2, column 18: duplicate key "group")"},
+      {R"({"k\"": 1, "layers": [], "k\"": 2})",
+       R"(s.json: parse error at line 1, column 26: duplicate key "k\"")"},
+      {R"({"layers": [{"object": "o", "x": 1e400, "y": 2}]})",
+       "s.json: parse error at line 1, column 38: number overflow parsing '1e400'"},
+      {"{\"layers\": [\n{\"object\": \"o\", \"x\": 1,\n \"y\": -1e999}]}",
+       "s.json: parse error at line 3, column 12: number overflow parsing '-1e999'"},
+      {"{\"layers\": [{\"group\": \"\xFF\"}]}",
+       "s.json: parse error at line 1, column 24: syntax error while parsing value - invalid "
+       "string: ill-formed UTF-8 byte; last read: '\"\xFF'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
