@@ -22,10 +22,29 @@ void Eval(benchmark::State& state, const char* text) {
     benchmark::DoNotOptimize(control.Eval(text));
 }
 
+// The same expressions with every value a slot, as the compiled query binds them, so that
+// nothing folds at parse time: the text and number operands come from the row.
+constexpr const char* kOneClauseSlots = R"(instr(name,"ar")>0  and pop > 1000)";
+constexpr const char* kFiveClausesSlots =
+    R"(instr(name,"ar")>0  and pop > 1000 or strcomp(country,"de")=0  and lat >= 40 and not instr(kind,"x")=1 )";
+
 void Evaluate(benchmark::State& state, const char* text) {
-  const auto expression = vx::script::Expression::Parse(text);
-  for (auto _ : state)
-    benchmark::DoNotOptimize(expression.Evaluate());
+  const auto expression = vx::script::Expression::Parse(
+      text, vx::script::ParseOptions{{"name", "pop", "country", "lat", "kind"}});
+  const char* names[] = {"paris", "rome", "z\xc3\xbcrich", "new york", "lagos"};
+  std::vector<std::array<vx::Variant, 5>> rows(64);
+  for (int i = 0; i < 64; ++i) {
+    rows[i][0] = vx::Variant(names[i % 5]);
+    rows[i][1] = vx::Variant(std::int32_t(i * 7919 % 1000000));
+    rows[i][2] = vx::Variant(i % 3 ? "fr" : "de");
+    rows[i][3] = vx::Variant(i * 0.7 - 20);
+    rows[i][4] = vx::Variant(i % 2 ? "city" : "xtown");
+  }
+  std::size_t row = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(expression.Evaluate(rows[row]));
+    row = (row + 1) & 63;
+  }
 }
 
 // The row's values bound to slots.
@@ -89,8 +108,8 @@ void EvaluateSlotsNumber(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(Eval, OneClause, kOneClause);
 BENCHMARK_CAPTURE(Eval, FiveClauses, kFiveClauses);
-BENCHMARK_CAPTURE(Evaluate, OneClause, kOneClause);
-BENCHMARK_CAPTURE(Evaluate, FiveClauses, kFiveClauses);
+BENCHMARK_CAPTURE(Evaluate, OneClause, kOneClauseSlots);
+BENCHMARK_CAPTURE(Evaluate, FiveClauses, kFiveClausesSlots);
 BENCHMARK(EvaluateSlots);
 BENCHMARK_CAPTURE(EvaluateRows, Area, kAreaQuery);
 BENCHMARK_CAPTURE(EvaluateRows, Mixed, kMixedQuery);

@@ -2,6 +2,7 @@
 // reference viewer, with the panel beside it, for the benchmarks.
 #pragma once
 
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +36,16 @@ struct Fixture {
     panel = std::make_unique<vx::VXSearch>(registry, ui);
     layer = host->Tree().AddGroup(0, "Generated");
     texts.reserve(n);
-    static const char* kNames[] = {"Paris", "Rome", "Zürich", "New York", "Lagos"};
+    // Names like the real data's: about ten bytes, one in five not ASCII.
+    static const char* kNames[] = {"Amsterdam", "Barcelona",  "São Paulo", "Manchester",
+                                   "Marseille", "Düsseldorf", "Madrid",    "Hyderabad",
+                                   "Melbourne", "Rotterdam"};
+    constexpr int kNameCount = static_cast<int>(std::size(kNames));
     for (int i = 0; i < n; ++i) {
       std::string text = "<FieldsData>";
       for (int f = 0; f < kFields; ++f) {
         const std::string value = f % 2 == 0 ? std::to_string((i * 7919L + f * 104729L) % 1000000)
-                                             : std::string(kNames[(i + f) % 5]);
+                                             : std::string(kNames[(i + f) % kNameCount]);
         const std::string name = "F" + std::to_string(f);
         text +=
             "<" + name + " t=\"" + (f % 2 == 0 ? "1" : "0") + ",20\">" + value + "</" + name + ">";

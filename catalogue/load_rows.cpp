@@ -87,16 +87,21 @@ void VXSearch::LoadRow(ItemId item) {
   std::vector<std::string_view>& cells = rowCells_;
   cells.clear();
   FieldValueScanner scanner(text);
-  std::string objectId, xText, yText;
+  std::string objectId;
   bool started = false;  // the row exists once its first value, ID and position are there
   try {
     for (int i = 0; i < passes; ++i) {
       const std::string_view value = scanner.Next();
       if (i == 0) {
         objectId = object->GetObjectID();
-        xText = ToText(x);
-        yText = ToText(y);
-        cells.assign({objectId, annotation, xText, yText});
+        // Both coordinates in one reused buffer.
+        std::string& position = rowPosition_;
+        position.clear();
+        AppendText(position, x);
+        const std::size_t xEnd = position.size();
+        AppendText(position, y);
+        const std::string_view both(position);
+        cells.assign({objectId, annotation, both.substr(0, xEnd), both.substr(xEnd)});
         started = true;
       }
       cells.push_back(value);

@@ -4,6 +4,7 @@
 #include "control/busy.h"
 #include "control/vxsearch.h"
 #include "platform/error.h"
+#include "query/bound_columns.h"
 
 namespace vx {
 
@@ -38,11 +39,9 @@ void VXSearch::ReloadLayer() {
       SearchAttribute.RemoveItem(0);
     while (ListView1.ColumnCount() > 0)
       ListView1.RemoveColumn(1);
-    {
-      forms::ListView::UpdateBatch batch(ListView1);
-      for (std::int64_t row = ListView1.RowCount(); row >= 1; --row)
-        ListView1.RemoveRow(row);
-    }
+    // Every row goes, the last first; in one step, as the batch announces it anyway.
+    ListView1.ClearRows();
+    boundColumns_.reset();
     cleared = true;
     SelectedCount = 0;
     LoadCatalogue(LayerID);

@@ -4,6 +4,7 @@
 #include "control/identity.h"
 #include "platform/error.h"
 #include "platform/text.h"
+#include "query/bound_columns.h"
 
 namespace vx {
 

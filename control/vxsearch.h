@@ -33,6 +33,8 @@
 
 namespace vx {
 
+class BoundColumns;
+
 namespace script {
 class ScriptControl;
 }
@@ -334,6 +336,9 @@ class VXSearch {
   UiServices& ui_;
   const ObjectRegistry& registry_;
   std::vector<std::string_view> rowCells_;  // the row loader's reused cell list
+  std::string rowPosition_;                 // the row loader's X and Y texts
+  // Cells worked out for queries, until a reload (its header stays out of this one).
+  std::unique_ptr<BoundColumns> boundColumns_;
   std::shared_ptr<EventSink> sink_;
 };
 

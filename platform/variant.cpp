@@ -146,15 +146,20 @@ namespace {
 // The decimal digits (without trailing zeros) and exponent of `sci`, a to_chars scientific text
 // "[-]d[.ddd]e[+-]xx".
 void SplitScientific(std::string_view sci, char* digits, int& count, int& exponent) {
+  const char* p = sci.data();
+  const char* const end = p + sci.size();
+  if (*p == '-') ++p;
   count = 0;
-  const auto epos = sci.find('e');
-  for (char c : sci.substr(0, epos))
-    if (c != '.' && c != '-') digits[count++] = c;
-  const char* e = sci.data() + epos + 1;
-  const bool negative = *e == '-';
+  digits[count++] = *p++;
+  if (*p == '.') {
+    for (++p; *p != 'e'; ++p)
+      digits[count++] = *p;
+  }
+  ++p;  // 'e'
+  const bool negative = *p++ == '-';
   exponent = 0;
-  for (++e; e < sci.data() + sci.size(); ++e)
-    exponent = exponent * 10 + (*e - '0');
+  for (; p < end; ++p)
+    exponent = exponent * 10 + (*p - '0');
   if (negative) exponent = -exponent;
   while (count > 1 && digits[count - 1] == '0')
     --count;
@@ -163,41 +168,80 @@ void SplitScientific(std::string_view sci, char* digits, int& count, int& expone
 }  // namespace
 
 std::string FormatDouble(double value, int significant) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-1.#INF" : "1.#INF";
-  if (value == 0) return "0";
-  char buf[64];
-  if (significant == 15) {
-    // Most values: the shortest text that reads back as the value is already the answer when
-    // it is written without an exponent and has at most 15 significant digits.
-    const auto shortest = std::to_chars(buf, buf + sizeof buf, value);
-    const std::string_view text(buf, static_cast<std::size_t>(shortest.ptr - buf));
-    if (text.find('e') == std::string_view::npos) {
-      int figures = 0;
-      bool leading = true;
-      for (char c : text) {
-        if (c < '0' || c > '9') continue;
-        if (leading && c == '0') continue;
-        leading = false;
-        ++figures;
-      }
-      const double magnitude = std::fabs(value);
-      if (figures <= 15 && magnitude >= 1e-4 && magnitude < 1e15) return std::string(text);
-    }
+  std::string out;
+  AppendDouble(out, value, significant);
+  return out;
+}
+
+void AppendDouble(std::string& text, double value, int significant) {
+  if (std::isnan(value)) {
+    text += "NaN";
+    return;
   }
+  if (std::isinf(value)) {
+    text += value < 0 ? "-1.#INF" : "1.#INF";
+    return;
+  }
+  if (value == 0) {
+    text += '0';
+    return;
+  }
+  char buf[64];
   char digits[40];
   int count = 0, exponent = 0;
-  // The shortest text that reads back as the value is the rounded one whenever it has no more
-  // digits than asked for; otherwise round to `significant` digits.
-  std::to_chars_result res =
-      significant <= 7 ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                                       std::chars_format::scientific)
-                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
-  if (count > significant) {
-    res =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+  if (significant == 15) {
+    // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
+    // (the double lies within half a unit in the last place of it, 2^-53 of its size, which is
+    // less than a tenth of a unit of the 15th digit). A longer shortest text (16 or 17 digits)
+    // rounds as the double does unless what is cut off lies within that distance of half a
+    // unit; only then is the double rounded from its exact value.
+    const std::to_chars_result res =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    if (count > 15) {
+      // What is cut off, in ten-thousandths of a unit of the 15th digit, and how far the double
+      // may lie from the text in the same units: 2^-53 of a value below (first digit + 1) x
+      // 10^14 units, rounded up. Subnormal doubles hold fewer bits: always exact for them.
+      int cut = ((digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0)) * 100;
+      const int margin = (digits[0] - '0' + 1) * 112;
+      const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min();
+      if (subnormal || (cut + margin >= 5000 && cut - margin <= 5000)) {
+        const std::to_chars_result exact = std::to_chars(
+            buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+        SplitScientific(std::string_view(buf, exact.ptr - buf), digits, count, exponent);
+      } else {
+        count = 15;
+        for (int i = 14; cut > 5000 && i >= 0; --i) {
+          if (digits[i] != '9') {
+            ++digits[i];
+            cut = 0;
+          } else {
+            digits[i] = '0';
+          }
+        }
+        if (cut > 5000) {  // 99...9 rounded up to the next power of ten
+          digits[0] = '1';
+          count = 1;
+          ++exponent;
+        }
+        while (count > 1 && digits[count - 1] == '0')
+          --count;
+      }
+    }
+  } else {
+    // The shortest text that reads back as the value is the rounded one whenever it has no
+    // more digits than asked for; otherwise round to `significant` digits.
+    std::to_chars_result res =
+        significant <= 7
+            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
+                            std::chars_format::scientific)
+            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    if (count > significant) {
+      res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                          significant - 1);
+      SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
+    }
   }
   char out[64];
   int n = 0;
@@ -232,7 +276,7 @@ std::string FormatDouble(double value, int significant) {
         out[n++] = digits[i];
     }
   }
-  return std::string(out, static_cast<std::size_t>(n));
+  text.append(out, static_cast<std::size_t>(n));
 }
 
 double RoundHalfEven(double value) {
@@ -288,6 +332,23 @@ bool ToBoolean(const Variant& v) {
     if (EqualsIgnoringAsciiCase(v.AsString(), "false")) return false;
   }
   return NumericValue(v) != 0;
+}
+
+void AppendText(std::string& out, const Variant& v) {
+  switch (v.type()) {
+    case VarType::Single:
+      AppendDouble(out, v.AsSingle(), 7);
+      return;
+    case VarType::Double:
+      AppendDouble(out, v.AsDouble(), 15);
+      return;
+    case VarType::String:
+      out += v.AsString();
+      return;
+    default:
+      out += ToText(v);
+      return;
+  }
 }
 
 std::string ToText(const Variant& v) {

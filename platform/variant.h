@@ -100,6 +100,8 @@ std::optional<double> ParseNumber(std::string_view text);
 // Writes a double as Basic's default conversion does in the US locale: up to `significant`
 // digits, '.' as decimal point, exponent form ("1E+15", "1.5E-05") outside the fixed range.
 std::string FormatDouble(double value, int significant = 15);
+// The same, appended to `out`.
+void AppendDouble(std::string& out, double value, int significant = 15);
 
 // Rounds half to even, as Basic's integer conversions do.
 double RoundHalfEven(double value);
@@ -115,6 +117,8 @@ double ToDouble(const Variant& v);
 bool ToBoolean(const Variant& v);
 // CStr: to text ("True"/"False", numbers by FormatDouble, Empty as ""). Errors: 13, 94.
 std::string ToText(const Variant& v);
+// The same, appended to `out` (for loops that reuse one buffer).
+void AppendText(std::string& out, const Variant& v);
 
 // The value of the subtypes that hold a number as they are: Empty 0, Boolean -1 or 0, Integer,
 // Long, Single and Double; nullopt for the others. Written for any value type with Variant's

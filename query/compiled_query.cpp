@@ -1,6 +1,8 @@
 #include "query/compiled_query.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/error.h"
@@ -221,29 +223,10 @@ std::size_t TailCost(std::size_t size, const TextShape& shape) {
   return shape.lineBreak ? size * 6 : size;
 }
 
-// Binds a text test's value as the rewrite writes it into the literal: lower case, with its
-// quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
-// here). A line break, which the rewrite joins on outside the literal with vbCr / vbLf, is
-// bound as it is: the concatenation's value is the same text.
-void BindText(std::string_view cell, const TextShape& shape, Variant& out) {
-  if (!out.IsString()) out = Variant(std::string());
-  std::string& value = out.AsString();
-  if (shape.ascii) {
-    value.assign(cell);
-    for (char& ch : value)
-      ch = AsciiLower(ch);
-  } else {
-    value = LowerCase(cell);
-  }
-  if (shape.quoted) value = DoubleQuotes(value, "'");
-}
-
-// Binds a bare value as the number literal it is, with a sign in front of it where a sign
-// keeps the expression's shape. False for any other value: the exact rewrite takes the row.
-bool BindNumber(std::string_view cell, bool negativeOk, Variant& out) {
-  const bool negative = !cell.empty() && cell[0] == '-';
-  if (negative && !negativeOk) return false;
-  return script::ReadNumberLiteral(negative ? cell.substr(1) : cell, negative, out);
+// The bytes of a cell, capped where every limit is exceeded anyway.
+std::uint32_t CellSize(std::string_view cell) {
+  return static_cast<std::uint32_t>(
+      std::min<std::size_t>(cell.size(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace
@@ -264,8 +247,11 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
   script::ParseOptions options;
   // One name per slot: only a text column's placeholder is a text slot, and it always stands
   // right after a quote, where FindSlots takes no bare slot.
-  for (const Slot& s : slotted->slots)
+  // What Evaluate binds: a text slot always text, a number slot always a finite number.
+  for (const Slot& s : slotted->slots) {
     options.slotNames.push_back(Marker(s.column));
+    options.slotKinds.push_back(s.text ? script::SlotKind::Text : script::SlotKind::Number);
+  }
   try {
     return CompiledQuery(script::Expression::Parse(slotted->source, options),
                          std::move(slotted->slots), Limits{ValueBudget(*t), WriteRoom(*t)});
@@ -274,20 +260,110 @@ std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
   }
 }
 
+// A text test's value binds as the rewrite writes it into the literal: lower case, with its
+// quotes doubled ('' stays two in the literal, "" reads back as one, so only ' is doubled
+// here). A line break, which the rewrite joins on outside the literal with vbCr / vbLf, is
+// bound as it is: the concatenation's value is the same text. A "[" binds to none: it is
+// scanned again as a reference.
+CompiledQuery::BoundCell CompiledQuery::BindTextCell(std::string_view cell, std::string& storage) {
+  BoundCell out;
+  out.size = CellSize(cell);
+  const TextShape shape = ShapeOf(cell);
+  out.lineBreak = shape.lineBreak;
+  if (shape.bracket) return out;
+  out.kind = BoundCell::Kind::Text;
+  if (shape.ascii && !shape.quoted) {
+    for (const char ch : cell)
+      storage.push_back(AsciiLower(ch));
+    return out;
+  }
+  std::string value = shape.ascii ? std::string(cell) : LowerCase(cell);
+  if (shape.ascii)
+    for (char& ch : value)
+      ch = AsciiLower(ch);
+  storage += shape.quoted ? DoubleQuotes(value, "'") : value;
+  return out;
+}
+
+// A bare value binds as the number literal it is (a sign in front of it is checked against the
+// slot when the row is evaluated); any other value, or one the evaluator does not hold as a
+// finite number, binds to none and the exact rewrite takes the row.
+CompiledQuery::BoundCell CompiledQuery::BindNumberCell(std::string_view cell) {
+  BoundCell out;
+  out.size = CellSize(cell);
+  out.negative = !cell.empty() && cell[0] == '-';
+  Variant v;
+  if (!script::ReadNumberLiteral(out.negative ? cell.substr(1) : cell, out.negative, v)) return out;
+  switch (v.type()) {
+    case VarType::Integer:
+      out.kind = BoundCell::Kind::Integer;
+      out.number = v.AsInteger();
+      break;
+    case VarType::Long:
+      out.kind = BoundCell::Kind::Long;
+      out.number = v.AsLong();
+      break;
+    case VarType::Double:
+      if (std::isfinite(v.AsDouble())) {
+        out.kind = BoundCell::Kind::Double;
+        out.number = v.AsDouble();
+      }
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
 std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> cells) const {
-  std::size_t written = 0;  // the most bytes the exact rewrite writes for the values
+  cells_.resize(slots_.size());
+  cellText_.clear();
+  std::vector<std::size_t> starts(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view{};
+    starts[i] = cellText_.size();
+    cells_[i] = slots_[i].text ? BindTextCell(cell, cellText_) : BindNumberCell(cell);
+  }
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (cells_[i].kind == BoundCell::Kind::Text)
+      cells_[i].text = std::string_view(cellText_).substr(
+          starts[i], (i + 1 < slots_.size() ? starts[i + 1] : cellText_.size()) - starts[i]);
+  return Evaluate(std::span<const BoundCell>(cells_));
+}
+
+std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells) const {
+  std::size_t written = 0;  // the most bytes the exact rewrite writes for the values
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const BoundCell& cell = cells[i];
     const Slot& slot = slots_[i];
+    Variant& bound = bound_[i];
     if (slot.text) {
-      const TextShape shape = ShapeOf(cell);
-      if (shape.bracket || TailCost(cell.size(), shape) > limits_.valueBudget) return std::nullopt;
-      written += slot.uses * WrittenText(cell.size(), shape);
-      BindText(cell, shape, bound_[i]);
-    } else {
-      if (cell.size() > limits_.valueBudget) return std::nullopt;
-      written += slot.uses * cell.size();
-      if (!BindNumber(cell, slot.negativeOk, bound_[i])) return std::nullopt;
+      TextShape shape;
+      shape.lineBreak = cell.lineBreak;
+      if (cell.kind != BoundCell::Kind::Text || TailCost(cell.size, shape) > limits_.valueBudget)
+        return std::nullopt;
+      written += slot.uses * WrittenText(cell.size, shape);
+      if (!bound.IsString()) bound = Variant(std::string());
+      bound.AsString().assign(cell.text);
+      continue;
+    }
+    if (cell.size > limits_.valueBudget) return std::nullopt;
+    written += slot.uses * cell.size;
+    switch (cell.kind) {
+      case BoundCell::Kind::None:
+      case BoundCell::Kind::Text:
+        return std::nullopt;
+      case BoundCell::Kind::Integer:
+      case BoundCell::Kind::Long:
+      case BoundCell::Kind::Double:
+        if (cell.negative && !slot.negativeOk) return std::nullopt;
+        if (cell.kind == BoundCell::Kind::Integer)
+          bound = Variant(static_cast<std::int16_t>(cell.number));
+        else if (cell.kind == BoundCell::Kind::Long)
+          bound = Variant(static_cast<std::int32_t>(cell.number));
+        else
+          bound = Variant(cell.number);
+        break;
     }
   }
   if (written > limits_.writeRoom) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,27 @@ class CompiledQuery {
   // when the row must take the exact rewrite.
   std::optional<bool> Evaluate(std::span<const std::string_view> cells) const;
 
+  // A cell worked out for a slot once, so that later runs need not read it again: its size,
+  // whether it holds a line break, and the value a text slot or a number slot binds, or that
+  // it binds to none.
+  struct BoundCell {
+    enum class Kind : std::uint8_t { None, Text, Integer, Long, Double };
+    Kind kind = Kind::None;
+    bool negative = false;   // a number written with a minus sign
+    bool lineBreak = false;  // a text with CR or LF (the rewrite writes it as a concatenation)
+    std::uint32_t size = 0;  // bytes of the cell (capped where every limit is exceeded)
+    double number = 0;       // Integer, Long, Double: the value
+    std::string_view text;   // Text: lower case, quotes doubled
+  };
+  // `cell` worked out for a text slot; the bound text is appended to `storage` and the cell's
+  // text is left empty, to be pointed into `storage` by the caller.
+  static BoundCell BindTextCell(std::string_view cell, std::string& storage);
+  // `cell` worked out for a number slot.
+  static BoundCell BindNumberCell(std::string_view cell);
+  // As Evaluate, from the row's cells worked out beforehand (text slots from BindTextCell,
+  // number slots from BindNumberCell).
+  std::optional<bool> Evaluate(std::span<const BoundCell> cells) const;
+
   // One value of the row, bound to a name of the parsed expression.
   struct Slot {
     int column;           // 1-based column
@@ -46,6 +68,9 @@ class CompiledQuery {
     std::size_t writeRoom;    // most bytes the row's values may add to the template's text
   };
 
+  // The slots, in the order of Columns().
+  const std::vector<Slot>& Slots() const { return slots_; }
+
  private:
   CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits);
 
@@ -53,7 +78,9 @@ class CompiledQuery {
   std::vector<Slot> slots_;
   std::vector<int> columns_;
   Limits limits_;
-  mutable std::vector<Variant> bound_;  // reused slot values
+  mutable std::vector<Variant> bound_;    // reused slot values
+  mutable std::vector<BoundCell> cells_;  // reused cells worked out from text
+  mutable std::string cellText_;          // their bound texts
 };
 
 }  // namespace vx

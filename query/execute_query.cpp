@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/script/script_control.h"
 #include "platform/text.h"
+#include "query/bound_columns.h"
 #include "query/compiled_query.h"
 #include "query/row_rewrite.h"
 
@@ -69,7 +70,12 @@ void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working)
   // The query is the same for every row: where its compiled form applies, a row is evaluated
   // by binding its values; any other row is rewritten and evaluated as text.
   const std::optional<CompiledQuery> compiled = CompiledQuery::Compile(lowerQuery, columns);
-  std::vector<std::string_view> slotCells(compiled ? compiled->Columns().size() : 0);
+  // The slots' cells are worked out once per column and kept for later runs on the same rows.
+  if (compiled) {
+    if (!boundColumns_) boundColumns_ = std::make_unique<BoundColumns>();
+    boundColumns_->Prepare(ListView1, compiled->Slots());
+  }
+  std::vector<CompiledQuery::BoundCell> slotCells(compiled ? compiled->Slots().size() : 0);
   std::vector<std::string_view> cells(static_cast<std::size_t>(columns.Count()));
   forms::ListView::UpdateBatch batch(ListView1);
   const std::int64_t rows = ListView1.RowCount();
@@ -77,8 +83,8 @@ void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working)
     std::optional<bool> hit;
     if (compiled) {
       for (std::size_t i = 0; i < slotCells.size(); ++i)
-        slotCells[i] = ListView1.CellAt(row, compiled->Columns()[i]);
-      hit = compiled->Evaluate(slotCells);
+        slotCells[i] = boundColumns_->Cell(i, row);
+      hit = compiled->Evaluate(std::span<const CompiledQuery::BoundCell>(slotCells));
     }
     if (!hit) {
       for (int c = 1; c <= columns.Count(); ++c)

@@ -15,7 +15,7 @@ for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev) ;;
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev qt6-base-dev) ;;
     display) packages+=(xvfb xauth) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

@@ -148,45 +148,69 @@ void AppendXmlEscaped(std::string& out, std::string_view value) {
   AppendEscaped(out, value, false);
 }
 
-AttributeTextWriter::AttributeTextWriter(std::span<const AttributeField> fields) {
+void AppendXmlAttributeEscaped(std::string& out, std::string_view value) {
+  AppendEscaped(out, value, true);
+}
+
+AttributeLayout::AttributeLayout(std::span<const AttributeField> fields) {
   startTags_.reserve(fields.size());
   endTags_.reserve(fields.size());
+  tagBytes_ = std::string_view("<FieldsData></FieldsData>").size();
   for (const AttributeField& field : fields) {
     std::string start = "<" + field.xmlName + " t=\"";
     start += std::to_string(field.code);
     start += ',';
     start += std::to_string(field.width);
     start += "\">";
+    std::string end = "</" + field.xmlName + ">";
+    tagBytes_ += start.size() + end.size();
     startTags_.push_back(std::move(start));
-    endTags_.push_back("</" + field.xmlName + ">");
+    endTags_.push_back(std::move(end));
   }
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    between_.push_back(endTags_[i] +
+                       (i + 1 < fields.size() ? startTags_[i + 1] : std::string("</FieldsData>")));
 }
+
+void AttributeLayout::Open(std::string& out, const std::string_view* escapedAnnotationId) const {
+  if (!escapedAnnotationId) {
+    out += "<FieldsData>";
+    return;
+  }
+  out += "<FieldsData AnnotationID=\"";
+  out += *escapedAnnotationId;
+  out += "\">";
+}
+
+AttributeTextWriter::AttributeTextWriter(std::span<const AttributeField> fields)
+    : layout_(std::make_shared<const AttributeLayout>(fields)) {}
 
 void AttributeTextWriter::Begin(std::string_view annotationId) {
   text_.clear();
   next_ = 0;
   if (annotationId.empty()) {
-    text_ += "<FieldsData>";
+    layout_->Open(text_, nullptr);
     return;
   }
-  text_ += "<FieldsData AnnotationID=\"";
-  AppendEscaped(text_, annotationId, true);
-  text_ += "\">";
+  std::string escaped;
+  AppendXmlAttributeEscaped(escaped, annotationId);
+  const std::string_view view(escaped);
+  layout_->Open(text_, &view);
 }
 
 void AttributeTextWriter::Add(std::string_view value) {
-  if (next_ >= startTags_.size())
+  if (next_ >= layout_->FieldCount())
     throw std::out_of_range("attribute text: more values than fields");
-  text_ += startTags_[next_];
+  text_ += layout_->StartTag(next_);
   AppendXmlEscaped(text_, value);
-  text_ += endTags_[next_];
+  text_ += layout_->EndTag(next_);
   ++next_;
 }
 
 const std::string& AttributeTextWriter::Finish() {
-  while (next_ < startTags_.size())
+  while (next_ < layout_->FieldCount())
     Add({});
-  text_ += "</FieldsData>";
+  AttributeLayout::Close(text_);
   return text_;
 }
 

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,12 +42,69 @@ std::vector<std::string> MakeXmlNames(std::span<const std::string> names);
 
 // Appends `value` to `out` escaped as described at the top of this file.
 void AppendXmlEscaped(std::string& out, std::string_view value);
+// The same for an attribute value in double quotes: the double quote is escaped as well.
+void AppendXmlAttributeEscaped(std::string& out, std::string_view value);
 
 // One field as the attribute text declares it.
 struct AttributeField {
   std::string xmlName;   // element name, already a valid XML name (see MakeXmlNames)
   int code = kTextCode;  // type code
   int width = 0;         // field width as the source declares it (0: unknown)
+};
+
+// The tags of one layer's attribute texts: a text is written from its values, already escaped,
+// in the layout described at the top of this file.
+class AttributeLayout {
+ public:
+  // Prepares the tags of `fields`, in this order.
+  explicit AttributeLayout(std::span<const AttributeField> fields);
+
+  // Appends the FieldsData start tag; with an annotation ID (escaped) as its attribute.
+  void Open(std::string& out, const std::string_view* escapedAnnotationId) const;
+  // Appends the element of field `index` with `escapedValue`.
+  void Field(std::string& out, std::size_t index, std::string_view escapedValue) const {
+    out += startTags_[index];
+    out += escapedValue;
+    out += endTags_[index];
+  }
+  // Writes the elements of every field with `values` (escaped; `next()` yields each in turn)
+  // and the FieldsData end tag at `out`, which has room for them.
+  template <typename Next>
+  void PutFields(char* out, Next next) const {
+    // Each value is followed by the text up to the next value: its end tag and the next start
+    // tag, or the FieldsData end tag after the last one.
+    if (startTags_.empty()) {
+      Put(out, "</FieldsData>");
+      return;
+    }
+    out = Put(out, startTags_[0]);
+    for (const std::string& between : between_) {
+      out = Put(out, next());
+      out = Put(out, between);
+    }
+  }
+  // Appends the FieldsData end tag.
+  static void Close(std::string& out) { out += "</FieldsData>"; }
+
+  // Number of fields.
+  std::size_t FieldCount() const { return startTags_.size(); }
+  // Bytes of every tag of one text without an annotation ID, values not counted.
+  std::size_t TagBytes() const { return tagBytes_; }
+  // The start tag of field `index`.
+  const std::string& StartTag(std::size_t index) const { return startTags_[index]; }
+  // The end tag of field `index`.
+  const std::string& EndTag(std::size_t index) const { return endTags_[index]; }
+
+ private:
+  static char* Put(char* out, std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+
+  std::vector<std::string> startTags_;  // `<NAME t="CODE,WIDTH">` per field
+  std::vector<std::string> endTags_;    // `</NAME>` per field
+  std::vector<std::string> between_;    // end tag of each field with the next start tag
+  std::size_t tagBytes_ = 0;            // see TagBytes
 };
 
 // Writes the attribute texts of one layer into a buffer it keeps, so that writing many features
@@ -71,15 +130,16 @@ class AttributeTextWriter {
                            std::string_view annotationId = {});
 
   // Number of fields.
-  std::size_t FieldCount() const { return startTags_.size(); }
+  std::size_t FieldCount() const { return layout_->FieldCount(); }
   // The text written so far.
   const std::string& Text() const { return text_; }
+  // The tags the texts are written with.
+  const std::shared_ptr<const AttributeLayout>& Layout() const { return layout_; }
 
  private:
-  std::vector<std::string> startTags_;  // `<NAME t="CODE,WIDTH">` per field
-  std::vector<std::string> endTags_;    // `</NAME>` per field
-  std::string text_;                    // the text being written
-  std::size_t next_ = 0;                // index of the next field to add
+  std::shared_ptr<const AttributeLayout> layout_;  // the tags
+  std::string text_;                               // the text being written
+  std::size_t next_ = 0;                           // index of the next field to add
 };
 
 }  // namespace vx::viewer

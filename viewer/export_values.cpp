@@ -75,10 +75,11 @@ void DecodeRun(std::span<const ExportFeature> features, std::span<const ShapeCol
                ExportValues::Run& run, std::vector<ColumnStats>& stats) {
   AttributeTextReader reader;
   std::vector<std::string_view> row(columns.size());
+  std::string text;  // the feature's attribute text, when the tree writes it
   run.features = features.size();
   for (const ExportFeature& f : features) {
     std::fill(row.begin(), row.end(), std::string_view());
-    if (reader.Read(f.data->attributeText)) {
+    if (reader.Read(f.AttributeText(text))) {
       const auto& fields = reader.Fields();
       for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i < columns.size() && fields[i].name == columns[i].key) {

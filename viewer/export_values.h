@@ -21,6 +21,15 @@ namespace vx::viewer {
 struct ExportFeature {
   const FeatureData* data = nullptr;  // object ID, position, geometry reference, attribute text
   std::span<const std::uint8_t> wkb;  // its geometry's bytes when kept as WKB
+  const ObjectTree* tree = nullptr;   // when set, the attribute text is item `item`'s there
+  ItemId item = 0;                    // (and data's own text is not read)
+
+  // The feature's attribute text, written into `buffer` when it comes from the tree.
+  std::string_view AttributeText(std::string& buffer) const {
+    if (!tree) return data->attributeText;
+    buffer = tree->AttributeText(item);
+    return buffer;
+  }
 };
 
 // `text` without the blanks around it and without a leading '+'.

@@ -50,8 +50,19 @@ void FlatIndex::Replace(ItemId oldId, ItemId newId, std::uint32_t hash) {
 }
 
 void FlatIndex::Grow() {
+  Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+}
+
+void FlatIndex::Reserve(std::size_t entries) {
+  std::size_t slots = 16;
+  while (slots < entries * 2)
+    slots *= 2;
+  if (slots > slots_.size()) Rehash(slots);
+}
+
+void FlatIndex::Rehash(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  slots_.assign(slots, Slot{});
   mask_ = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.id == 0) continue;

@@ -35,6 +35,10 @@ class FlatIndex {
   void Replace(ItemId oldId, ItemId newId, std::uint32_t hash);
   // Number of entries.
   std::size_t Size() const noexcept { return size_; }
+  // Makes room for `entries` entries in all without growing again.
+  void Reserve(std::size_t entries);
+  // Bytes held by the table.
+  std::size_t MemoryBytes() const noexcept { return slots_.capacity() * sizeof(Slot); }
 
  private:
   struct Slot {
@@ -45,6 +49,8 @@ class FlatIndex {
   std::size_t Locate(ItemId id, std::uint32_t hash) const;
   // Doubles the table (or creates it).
   void Grow();
+  // Moves the entries into a table of `slots` slots (a power of two).
+  void Rehash(std::size_t slots);
 
   std::vector<Slot> slots_;  // power-of-two sized, linear probing
   std::size_t mask_ = 0;     // slots_.size() - 1

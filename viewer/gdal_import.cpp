@@ -339,7 +339,7 @@ class LayerLoader {
         plan_(plan),
         options_(options),
         errors_(errors),
-        writer_(plan.fields),
+        layout_(tree.AddLayout(std::make_shared<const AttributeLayout>(plan.fields))),
         baseKey_(LayerKey(plan.name)) {}
 
   // Adds the layer's groups and features; `done` counts features over the whole load.
@@ -370,14 +370,10 @@ class LayerLoader {
       // The tree refuses an object ID it already holds; only then is a free one looked for.
       // A label's ID is checked first, since the feature's text names it.
       MakeIds(fid, annotated, annotated);
-      WriteText(*feature, annotated);
-      if (!tree_.AddFeature(result.featureGroup, featureId_,
-                            FeatureData{featureId_, at.x, at.y, at.z, writer_.Text(), geometry},
-                            wkb)) {
+      EscapeValues(*feature);
+      if (!AddFeature(result.featureGroup, at, geometry, wkb, annotated)) {
         MakeIds(fid, annotated, true);
-        WriteText(*feature, annotated);
-        tree_.AddFeature(result.featureGroup, featureId_,
-                         FeatureData{featureId_, at.x, at.y, at.z, writer_.Text(), geometry}, wkb);
+        AddFeature(result.featureGroup, at, geometry, wkb, annotated);
       }
       if (annotated) {
         const std::string label = plan_.cells ? std::string(plan_.cells->Cell(plan_.labelField))
@@ -404,6 +400,28 @@ class LayerLoader {
   }
 
  private:
+  // Escapes the values of `feature` into escaped_, one view each in values_.
+  void EscapeValues(OGRFeature& feature) {
+    const auto fields = static_cast<int>(plan_.fields.size());
+    escaped_.clear();
+    ends_.clear();
+    for (int i = 0; i < fields; ++i) {
+      if (plan_.cells) {
+        AppendXmlEscaped(escaped_, plan_.cells->Cell(i));  // a CSV table's cell as written
+      } else if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
+        value_.clear();
+        AppendFieldText(value_, feature, i);
+        AppendXmlEscaped(escaped_, value_);
+      } else {
+        AppendFieldText(escaped_, feature, i);  // a number's text needs no escaping
+      }
+      ends_.push_back(escaped_.size());
+    }
+    values_.clear();
+    for (std::size_t i = 0, begin = 0; i < ends_.size(); begin = ends_[i++])
+      values_.emplace_back(escaped_.data() + begin, ends_[i] - begin);
+  }
+
   // How the feature's geometry is kept: a plain point as the position itself, anything else
   // as ISO WKB in `wkb` (easting first, like the position); `wkb` is left empty unless needed.
   GeometryRef KeepGeometry(OGRGeometry* geometry, std::vector<std::uint8_t>& wkb) const {
@@ -427,19 +445,17 @@ class LayerLoader {
     return ref;
   }
 
-  // Writes the attribute text of `feature` into writer_.
-  void WriteText(OGRFeature& feature, bool annotated) {
-    writer_.Begin(annotated ? std::string_view(labelId_) : std::string_view());
-    for (int i = 0; i < static_cast<int>(plan_.fields.size()); ++i) {
-      if (plan_.cells) {
-        writer_.Add(plan_.cells->Cell(i));
-        continue;
-      }
-      value_.clear();
-      AppendFieldText(value_, feature, i);
-      writer_.Add(value_);
+  // Adds the feature object with the values escaped last; 0 when its object ID is taken.
+  ItemId AddFeature(ItemId group, const Position& at, GeometryRef geometry,
+                    std::span<const std::uint8_t> wkb, bool annotated) {
+    LayoutFeature feature{featureId_, {at.x, at.y, at.z}, layout_, std::nullopt,
+                          values_,    geometry,           wkb};
+    if (annotated) {
+      label_.clear();
+      AppendXmlAttributeEscaped(label_, labelId_);
+      feature.annotation = label_;
     }
-    writer_.Finish();
+    return tree_.AddFeature(group, feature);
   }
 
   // Sets featureId_ (and labelId_) for the feature `fid`. The first feature of the layer fixes
@@ -476,16 +492,20 @@ class LayerLoader {
       compose(std::string(1, '~').append(std::to_string(n)));
   }
 
-  ObjectTree& tree_;              // where the objects go
-  LayerPlan& plan_;               // the layer being loaded
-  const ImportOptions& options_;  // progress settings
-  ErrorCapture& errors_;          // GDAL failures during the read
-  AttributeTextWriter writer_;    // attribute text buffer, reused for every feature
-  std::string baseKey_;           // the layer name made fit for object IDs
-  std::string key_;               // the layer key in use (baseKey_ or with "#n"); set on first ID
-  std::string featureId_;         // object ID of the current feature
-  std::string labelId_;           // object ID of the current feature's label
-  std::string value_;             // text of the current field value
+  ObjectTree& tree_;               // where the objects go
+  LayerPlan& plan_;                // the layer being loaded
+  const ImportOptions& options_;   // progress settings
+  ErrorCapture& errors_;           // GDAL failures during the read
+  std::uint32_t layout_;           // the tree's layout of the layer's attribute texts
+  std::string baseKey_;            // the layer name made fit for object IDs
+  std::string key_;                // the layer key in use (baseKey_ or with "#n"); set on first ID
+  std::string featureId_;          // object ID of the current feature
+  std::string labelId_;            // object ID of the current feature's label
+  std::string value_;              // text of the current field value
+  std::string escaped_;            // the current feature's values, escaped, side by side
+  std::vector<std::size_t> ends_;  // where each value ends in escaped_
+  std::vector<std::string_view> values_;  // the values in escaped_
+  std::string label_;                     // the label's object ID, escaped
 };
 
 }  // namespace

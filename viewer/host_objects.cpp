@@ -2,23 +2,23 @@
 
 namespace vx::viewer {
 
-const FeatureData& FeatureObject::Data(std::string_view operation, PendingFault& fault) {
-  const FeatureData* data = core_->tree.Feature(item_);
-  const std::string_view objectId = data ? std::string_view(data->objectId) : std::string_view();
-  fault = core_->Enter(operation, item_, objectId, objectId);
-  if (!data)
+PendingFault FeatureObject::Check(std::string_view operation) {
+  const ObjectTree& tree = core_->tree;
+  const std::string_view objectId = tree.ObjectId(item_);
+  PendingFault fault = core_->Enter(operation, item_, objectId, objectId);
+  if (!tree.IsObject(item_))
     HostCore::Fail(err::kInvalidProcedureCall, std::string(operation) + ": the object of item " +
                                                    std::to_string(item_) + " was deleted");
-  return *data;
+  return fault;
 }
 
 void FeatureObject::GetPosition(Variant& x, Variant& y, Variant& z, Variant& a, Variant& b,
                                 Variant& c) {
-  PendingFault fault;
-  const FeatureData& data = Data("KXObject.GetPosition", fault);
-  x = data.x;
-  y = data.y;
-  z = data.z;
+  const PendingFault fault = Check("KXObject.GetPosition");
+  const ObjectPosition at = *core_->tree.Position(item_);
+  x = at.x;
+  y = at.y;
+  z = at.z;
   a = Variant();
   b = Variant();
   c = Variant();
@@ -26,17 +26,15 @@ void FeatureObject::GetPosition(Variant& x, Variant& y, Variant& z, Variant& a, 
 }
 
 std::string FeatureObject::GetObjectID() {
-  PendingFault fault;
-  const FeatureData& data = Data("KXObject.GetObjectID", fault);
+  const PendingFault fault = Check("KXObject.GetObjectID");
   fault.Raise();  // a getter's effect is its result, which a failing call does not give
-  return data.objectId;
+  return std::string(core_->tree.ObjectId(item_));
 }
 
 std::string FeatureObject::GetAttributeText() {
-  PendingFault fault;
-  const FeatureData& data = Data("KXObject.GetAttributeText", fault);
+  const PendingFault fault = Check("KXObject.GetAttributeText");
   fault.Raise();
-  return data.attributeText;
+  return core_->tree.AttributeText(item_);
 }
 
 void ItemObject::SetOption(std::int32_t option) {

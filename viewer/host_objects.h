@@ -33,9 +33,9 @@ class FeatureObject : public KXObject {
   std::string GetAttributeText() override;
 
  private:
-  // The object's data after the entry check of `operation`, whose fault for after the call is
-  // left in `fault`; raises when the item is gone.
-  const FeatureData& Data(std::string_view operation, PendingFault& fault);
+  // The entry check of `operation`, whose fault for after the call it gives back; raises when
+  // the item is gone.
+  PendingFault Check(std::string_view operation);
 
   std::shared_ptr<HostCore> core_;  // the host's state
   ItemId item_;                     // the feature or annotation item

@@ -1,11 +1,28 @@
 #include "viewer/object_tree.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace vx::viewer {
 
 namespace {
-const std::string kNoName;
+
+// The height flag in a record's geometry byte, above the kind.
+constexpr int kHasZBit = 0x10;
+
+// The kind in a record's geometry byte.
+GeometryKind GeometryKindOf(char byte) {
+  return static_cast<GeometryKind>(byte & 0x0F);
+}
+
+// Which geometry an added object keeps: bytes make it Wkb, a Wkb without bytes is its position.
+GeometryRef KeptGeometry(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  if (!wkb.empty()) return {GeometryKind::Wkb, false};
+  if (geometry.kind == GeometryKind::Wkb) return {};
+  return geometry;
+}
+
 }  // namespace
 
 const ObjectTree::Item* ObjectTree::Live(ItemId id) const {
@@ -18,50 +35,131 @@ ObjectTree::Item* ObjectTree::Live(ItemId id) {
   return const_cast<Item*>(static_cast<const ObjectTree&>(*this).Live(id));
 }
 
-void ObjectTree::Reserve(std::size_t items, std::size_t features) {
-  items_.reserve(items_.size() + items);
-  features_.reserve(features_.size() + features);
+const ObjectTree::Item* ObjectTree::LiveObject(ItemId id) const {
+  const Item* item = Live(id);
+  if (!item || (item->kind != ItemKind::Feature && item->kind != ItemKind::Annotation))
+    return nullptr;
+  return item;
 }
 
-ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind) {
-  static_assert(sizeof(Item) <= 72, "a million items should stay near 72 MB");
+void ObjectTree::Reserve(std::size_t items, std::size_t features) {
+  items_.reserve(items_.size() + items);
+  objects_.reserve(objects_.size() + features);
+  byObjectId_.reserve(byObjectId_.size() + features);
+}
+
+std::size_t ObjectTree::MemoryBytes() const {
+  return items_.capacity() * sizeof(Item) + objects_.capacity() * sizeof(Object) +
+         names_.capacity() * sizeof(NameEntry) + records_.CapacityBytes() +
+         byObjectId_.capacity() * (sizeof(ItemId) + 1) + byName_.MemoryBytes();
+}
+
+ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool namedById,
+                       std::uint32_t object) {
+  static_assert(sizeof(Item) <= 32, "a million items should stay near 32 MB");
   if (parent != 0 && !Live(parent)) return 0;
   const auto id = static_cast<ItemId>(items_.size());
   Item& item = items_.emplace_back();
-  item.name.assign(name);
   item.kind = kind;
   item.flags = kLive | kVisible;
+  item.object = object;
+  if (namedById) {
+    item.flags |= kNamedById;
+  } else {
+    if (!freeNames_.empty()) {
+      item.name = freeNames_.back();
+      freeNames_.pop_back();
+    } else {
+      item.name = static_cast<std::uint32_t>(names_.size());
+      names_.emplace_back();
+    }
+    names_[item.name].text.assign(name);
+    IndexName(id);
+  }
   Link(id, parent);
-  IndexName(id);
   ++live_;
   ++revision_;
   return id;
 }
 
+std::uint32_t ObjectTree::NewObject(const Object& object) {
+  if (!freeObjects_.empty()) {
+    const std::uint32_t slot = freeObjects_.back();
+    freeObjects_.pop_back();
+    objects_[slot] = object;
+    return slot;
+  }
+  objects_.push_back(object);
+  return static_cast<std::uint32_t>(objects_.size() - 1);
+}
+
+std::size_t ObjectTree::GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  if (geometry.kind == GeometryKind::Wkb)
+    return 1 + record::TextSize({reinterpret_cast<const char*>(wkb.data()), wkb.size()});
+  return 1;
+}
+
+char* ObjectTree::PutGeometry(char* out, GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  // One byte: the kind, with the height flag above it.
+  *out++ = static_cast<char>(static_cast<int>(geometry.kind) | (geometry.hasZ ? kHasZBit : 0));
+  if (geometry.kind == GeometryKind::Wkb)
+    return record::PutText(out, {reinterpret_cast<const char*>(wkb.data()), wkb.size()});
+  return out;
+}
+
 ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
                              std::span<const std::uint8_t> wkb) {
-  const std::uint32_t hash = FlatIndex::Hash(data.objectId);
   if (ItemOfObject(data.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
-  if (!wkb.empty()) {
-    data.geometry.handle = geometries_.Add(wkb);
-    data.geometry.size = static_cast<std::uint32_t>(wkb.size());
-    data.geometry.kind = GeometryKind::Wkb;
-  } else if (data.geometry.kind == GeometryKind::Wkb) {
-    data.geometry = GeometryRef{};  // no bytes given: the object's position stands for it
-  }
-  std::uint32_t slot;
-  if (!freeFeatures_.empty()) {
-    slot = freeFeatures_.back();
-    freeFeatures_.pop_back();
-    features_[slot] = std::move(data);
+  Object object{{data.x, data.y, data.z}, 0};
+  const GeometryRef geometry = KeptGeometry(data.geometry, wkb);
+  const std::size_t size = record::NumberSize(0) + record::TextSize(data.objectId) +
+                           record::TextSize(data.attributeText) + GeometrySize(geometry, wkb);
+  char* out = records_.Allocate(size, object.record);
+  out = record::PutNumber(out, 0);
+  out = record::PutText(out, data.objectId);
+  out = record::PutText(out, data.attributeText);
+  PutGeometry(out, geometry, wkb);
+  const std::uint32_t slot = NewObject(object);
+  const ItemId id = Add(parent, name, kind, name == data.objectId, slot);
+  byObjectId_.insert(id);
+  return id;
+}
+
+ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
+  if (ItemOfObject(feature.objectId) != 0) return 0;
+  if (parent != 0 && !Live(parent)) return 0;
+  if (feature.layout == 0 || feature.layout >= layouts_.size())
+    throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
+  const std::size_t fields = layouts_[feature.layout]->FieldCount();
+  if (feature.values.size() > fields)
+    throw std::out_of_range("ObjectTree::AddFeature: more values than fields");
+  std::size_t size = record::NumberSize(feature.layout) + record::TextSize(feature.objectId);
+  size += feature.annotation
+              ? record::NumberSize(feature.annotation->size() + 1) + feature.annotation->size()
+              : 1;
+  for (const std::string_view value : feature.values)
+    size += record::TextSize(value);
+  size += fields - feature.values.size();  // the missing values: empty
+  const GeometryRef geometry = KeptGeometry(feature.geometry, feature.wkb);
+  size += GeometrySize(geometry, feature.wkb);
+  Object object{feature.position, 0};
+  char* out = records_.Allocate(size, object.record);
+  out = record::PutNumber(out, feature.layout);
+  out = record::PutText(out, feature.objectId);
+  if (feature.annotation) {
+    out = record::PutNumber(out, feature.annotation->size() + 1);
+    std::memcpy(out, feature.annotation->data(), feature.annotation->size());
+    out += feature.annotation->size();
   } else {
-    slot = static_cast<std::uint32_t>(features_.size());
-    features_.push_back(std::move(data));
+    out = record::PutNumber(out, 0);
   }
-  const ItemId id = Add(parent, name, kind);
-  items_[static_cast<std::size_t>(id)].feature = slot;
-  byObjectId_.Insert(id, hash);
+  for (std::size_t i = 0; i < fields; ++i)
+    out = record::PutText(out, i < feature.values.size() ? feature.values[i] : std::string_view());
+  PutGeometry(out, geometry, feature.wkb);
+  const std::uint32_t slot = NewObject(object);
+  const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
+  byObjectId_.insert(id);
   return id;
 }
 
@@ -84,6 +182,102 @@ ItemId ObjectTree::AddEmpty(ItemId parent, std::string_view name) {
 
 ItemId ObjectTree::AddPolygon(ItemId parent, std::string_view name) {
   return Add(parent, name, ItemKind::Polygon);
+}
+
+std::uint32_t ObjectTree::AddLayout(std::shared_ptr<const AttributeLayout> layout) {
+  layouts_.push_back(std::move(layout));
+  return static_cast<std::uint32_t>(layouts_.size() - 1);
+}
+
+std::string_view ObjectTree::RecordId(RecordArena::Position at) const {
+  const char* in = records_.At(at);
+  record::GetNumber(in);
+  return record::GetText(in);
+}
+
+const char* ObjectTree::PastText(RecordArena::Position at) const {
+  const char* in = records_.At(at);
+  const auto layout = static_cast<std::size_t>(record::GetNumber(in));
+  record::GetText(in);
+  if (layout == 0) {
+    record::GetText(in);
+  } else {
+    const auto annotation = static_cast<std::size_t>(record::GetNumber(in));
+    if (annotation > 0) in += annotation - 1;
+    for (std::size_t i = 0; i < layouts_[layout]->FieldCount(); ++i)
+      record::GetText(in);
+  }
+  return in;
+}
+
+std::size_t ObjectTree::RecordSize(RecordArena::Position at) const {
+  const char* in = PastText(at);
+  if (GeometryKindOf(*in++) == GeometryKind::Wkb) record::GetText(in);
+  return static_cast<std::size_t>(in - records_.At(at));
+}
+
+GeometryRef ObjectTree::Geometry(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return {};
+  const char* in = PastText(objects_[item->object].record);
+  return {GeometryKindOf(*in), (*in & kHasZBit) != 0};
+}
+
+std::span<const std::uint8_t> ObjectTree::Wkb(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return {};
+  const char* in = PastText(objects_[item->object].record);
+  if (GeometryKindOf(*in++) != GeometryKind::Wkb) return {};
+  const std::string_view bytes = record::GetText(in);
+  return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+void ObjectTree::AppendRecordText(RecordArena::Position at, std::string& out) const {
+  const char* in = records_.At(at);
+  const auto layout = static_cast<std::size_t>(record::GetNumber(in));
+  record::GetText(in);
+  if (layout == 0) {
+    out += record::GetText(in);
+    return;
+  }
+  const AttributeLayout& tags = *layouts_[layout];
+  const auto annotation = static_cast<std::size_t>(record::GetNumber(in));
+  // The values are read twice: once for the size, then for the text.
+  const char* values = in + (annotation > 0 ? annotation - 1 : 0);
+  std::size_t size = tags.TagBytes() + (annotation > 0 ? annotation + 15 : 0);
+  const char* v = values;
+  for (std::size_t i = 0; i < tags.FieldCount(); ++i)
+    size += record::GetText(v).size();
+  const std::size_t start = out.size();
+  if (annotation > 0) {
+    const std::string_view id(in, annotation - 1);
+    tags.Open(out, &id);
+  } else {
+    tags.Open(out, nullptr);
+  }
+  // The rest is written straight into the text, sized once.
+  const std::size_t open = out.size() - start;
+  out.resize(start + size);
+  tags.PutFields(out.data() + start + open, [&values] { return record::GetText(values); });
+}
+
+void ObjectTree::CompactRecords() {
+  if (records_.ReleasedBytes() < (std::size_t{1} << 20) ||
+      records_.ReleasedBytes() * 2 < records_.UsedBytes())
+    return;
+  RecordArena fresh;
+  for (std::size_t id = 1; id < items_.size(); ++id) {
+    const Item& item = items_[id];
+    if (!(item.flags & kLive) ||
+        (item.kind != ItemKind::Feature && item.kind != ItemKind::Annotation))
+      continue;
+    Object& object = objects_[item.object];
+    const std::size_t size = RecordSize(object.record);
+    RecordArena::Position at = 0;
+    std::memcpy(fresh.Allocate(size, at), records_.At(object.record), size);
+    object.record = at;
+  }
+  records_ = std::move(fresh);
 }
 
 void ObjectTree::Link(ItemId id, ItemId parent) {
@@ -114,60 +308,65 @@ void ObjectTree::Unlink(ItemId id) {
 }
 
 void ObjectTree::IndexName(ItemId id) {
-  Item& item = items_[static_cast<std::size_t>(id)];
-  const std::uint32_t hash = FlatIndex::Hash(item.name);
-  const ItemId head = FindByName(item.name);
+  NameEntry& item = names_[items_[static_cast<std::size_t>(id)].name];
+  const std::uint32_t hash = FlatIndex::Hash(item.text);
+  const ItemId head = FindNamed(item.text);
   if (head == 0) {
-    item.namePrev = id;  // a chain of one: the head is its own tail
-    item.nameNext = 0;
+    item.prev = id;  // a chain of one: the head is its own tail
+    item.next = 0;
     byName_.Insert(id, hash);
     return;
   }
   // IDs only grow, so appending at the tail keeps the chain in ID order.
-  Item& h = items_[static_cast<std::size_t>(head)];
-  Item& tail = items_[static_cast<std::size_t>(h.namePrev)];
-  tail.nameNext = id;
-  item.namePrev = h.namePrev;
-  item.nameNext = 0;
-  h.namePrev = id;
+  NameEntry& h = names_[items_[static_cast<std::size_t>(head)].name];
+  NameEntry& tail = names_[items_[static_cast<std::size_t>(h.prev)].name];
+  tail.next = id;
+  item.prev = h.prev;
+  item.next = 0;
+  h.prev = id;
 }
 
 void ObjectTree::UnindexName(ItemId id) {
-  Item& item = items_[static_cast<std::size_t>(id)];
-  const std::uint32_t hash = FlatIndex::Hash(item.name);
-  const ItemId head = FindByName(item.name);
-  Item& h = items_[static_cast<std::size_t>(head)];
+  const auto nameOf = [this](ItemId i) -> NameEntry& {
+    return names_[items_[static_cast<std::size_t>(i)].name];
+  };
+  NameEntry& item = nameOf(id);
+  const std::uint32_t hash = FlatIndex::Hash(item.text);
+  const ItemId head = FindNamed(item.text);
+  NameEntry& h = nameOf(head);
   if (head == id) {
-    if (item.nameNext == 0) {
+    if (item.next == 0) {
       byName_.Erase(id, hash);
     } else {
-      items_[static_cast<std::size_t>(item.nameNext)].namePrev = item.namePrev;
-      byName_.Replace(id, item.nameNext, hash);
+      nameOf(item.next).prev = item.prev;
+      byName_.Replace(id, item.next, hash);
     }
   } else {
-    items_[static_cast<std::size_t>(item.namePrev)].nameNext = item.nameNext;
-    if (item.nameNext != 0)
-      items_[static_cast<std::size_t>(item.nameNext)].namePrev = item.namePrev;
+    nameOf(item.prev).next = item.next;
+    if (item.next != 0)
+      nameOf(item.next).prev = item.prev;
     else
-      h.namePrev = item.namePrev;  // the tail left: the head learns the new tail
+      h.prev = item.prev;  // the tail left: the head learns the new tail
   }
-  item.nameNext = item.namePrev = 0;
+  item.next = item.prev = 0;
 }
 
 void ObjectTree::Kill(ItemId id) {
   Item& item = items_[static_cast<std::size_t>(id)];
-  UnindexName(id);
+  if (!(item.flags & kNamedById)) {
+    UnindexName(id);
+    std::string().swap(names_[item.name].text);
+    freeNames_.push_back(item.name);
+  }
   if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) {
-    FeatureData& data = features_[item.feature];
-    byObjectId_.Erase(id, FlatIndex::Hash(data.objectId));
-    if (data.geometry.kind == GeometryKind::Wkb) geometries_.Release(data.geometry.size);
-    data = FeatureData{};  // releases the texts
-    freeFeatures_.push_back(item.feature);
+    const Object& object = objects_[item.object];
+    byObjectId_.erase(id);
+    records_.Release(RecordSize(object.record));
+    freeObjects_.push_back(item.object);
   }
   if (item.flags & kHasClientData) clientData_.erase(id);
   if (item.flags & kHasParams) params_.erase(id);
   if (item.kind == ItemKind::Polygon) vertices_.erase(id);
-  std::string().swap(item.name);
   item.flags = 0;
   --live_;
 }
@@ -181,9 +380,11 @@ ItemKind ObjectTree::Kind(ItemId id) const {
   return item ? item->kind : ItemKind::Empty;
 }
 
-const std::string& ObjectTree::Name(ItemId id) const {
+std::string_view ObjectTree::Name(ItemId id) const {
   const Item* item = Live(id);
-  return item ? item->name : kNoName;
+  if (!item) return {};
+  if (item->flags & kNamedById) return RecordId(objects_[item->object].record);
+  return names_[item->name].text;
 }
 
 ItemId ObjectTree::Parent(ItemId id) const {
@@ -224,28 +425,58 @@ void ObjectTree::SetVisible(ItemId id, bool visible) {
     item->flags &= static_cast<std::uint8_t>(~kVisible);
 }
 
-const FeatureData* ObjectTree::Feature(ItemId id) const {
-  const Item* item = Live(id);
-  if (!item || (item->kind != ItemKind::Feature && item->kind != ItemKind::Annotation))
-    return nullptr;
-  return &features_[item->feature];
+std::optional<FeatureData> ObjectTree::Feature(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return std::nullopt;
+  const Object& object = objects_[item->object];
+  FeatureData data{std::string(RecordId(object.record)),
+                   object.position.x,
+                   object.position.y,
+                   object.position.z,
+                   {}};
+  AppendRecordText(object.record, data.attributeText);
+  return data;
 }
 
-FeatureData* ObjectTree::MutableFeature(ItemId id) {
-  ++revision_;
-  return const_cast<FeatureData*>(static_cast<const ObjectTree&>(*this).Feature(id));
+bool ObjectTree::IsObject(ItemId id) const {
+  return LiveObject(id) != nullptr;
+}
+
+std::string_view ObjectTree::ObjectId(ItemId id) const {
+  const Item* item = LiveObject(id);
+  return item ? RecordId(objects_[item->object].record) : std::string_view();
+}
+
+std::optional<ObjectPosition> ObjectTree::Position(ItemId id) const {
+  const Item* item = LiveObject(id);
+  if (!item) return std::nullopt;
+  return objects_[item->object].position;
+}
+
+std::string ObjectTree::AttributeText(ItemId id) const {
+  std::string text;
+  if (const Item* item = LiveObject(id)) AppendRecordText(objects_[item->object].record, text);
+  return text;
 }
 
 ItemId ObjectTree::ItemOfObject(std::string_view objectId) const {
-  return byObjectId_.Find(objectId, FlatIndex::Hash(objectId), [this](ItemId id) {
-    return std::string_view(features_[items_[static_cast<std::size_t>(id)].feature].objectId);
+  const auto it = byObjectId_.find(objectId);
+  return it == byObjectId_.end() ? 0 : *it;
+}
+
+ItemId ObjectTree::FindNamed(std::string_view name) const {
+  return byName_.Find(name, FlatIndex::Hash(name), [this](ItemId id) {
+    return std::string_view(names_[items_[static_cast<std::size_t>(id)].name].text);
   });
 }
 
 ItemId ObjectTree::FindByName(std::string_view name) const {
-  return byName_.Find(name, FlatIndex::Hash(name), [this](ItemId id) {
-    return std::string_view(items_[static_cast<std::size_t>(id)].name);
-  });
+  // An object named after its object ID is found through the object ID index instead; there is
+  // at most one, since object IDs are unique.
+  const ItemId named = FindNamed(name);
+  const ItemId byId = ItemOfObject(name);
+  if (byId == 0 || !(items_[static_cast<std::size_t>(byId)].flags & kNamedById)) return named;
+  return named == 0 ? byId : std::min(named, byId);
 }
 
 std::string ObjectTree::ClientData(ItemId id, std::string_view key) const {
@@ -342,6 +573,7 @@ void ObjectTree::Remove(ItemId id) {
       at = items_[static_cast<std::size_t>(at)].parent;
     at = (at == id) ? 0 : items_[static_cast<std::size_t>(at)].next;
   }
+  CompactRecords();
 }
 
 std::size_t ObjectTree::Size() const {

@@ -28,13 +28,21 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
                    std::string(kOperation) + ": the request names no file");
   core_->RequireGroup(kOperation, group);
 
+  // Each feature's ID, position and geometry; its text is written from the tree when its values
+  // are decoded, so that the texts of a large export are never all held at once.
   const ObjectTree& tree = core_->tree;
-  std::vector<ExportFeature> features;
+  std::vector<ItemId> items;
+  std::vector<FeatureData> data;
   for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child)) {
     if (tree.Kind(child) != ItemKind::Feature) continue;
-    const FeatureData* data = tree.Feature(child);
-    features.push_back({data, tree.Wkb(*data)});
+    const ObjectPosition at = *tree.Position(child);
+    items.push_back(child);
+    data.push_back({std::string(tree.ObjectId(child)), at.x, at.y, at.z, {}, tree.Geometry(child)});
   }
+  std::vector<ExportFeature> features;
+  features.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i)
+    features.push_back({&data[i], tree.Wkb(items[i]), &tree, items[i]});
 
   const std::optional<LayerBaseInfo> info =
       ParseLayerBaseInfo(tree.ClientData(group, kLayerBaseInfoKey));
@@ -43,8 +51,9 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
     columns = ColumnsFromLayerInfo(*info);
   } else {
     AttributeTextReader reader;
+    std::string text;
     for (const ExportFeature& f : features) {
-      if (!reader.Read(f.data->attributeText)) continue;
+      if (!reader.Read(f.AttributeText(text))) continue;
       columns = ColumnsFromAttributeText(reader.Fields());
       break;
     }

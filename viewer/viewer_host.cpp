@@ -193,7 +193,7 @@ std::optional<Extent> ViewerHost::MapExtent() const {
   if (objectExtentRevision_ != tree.Revision()) {
     objectExtent_.reset();
     for (ItemId id = 1; id <= tree.LastId(); ++id) {
-      const FeatureData* f = tree.Feature(id);
+      const std::optional<ObjectPosition> f = tree.Position(id);
       if (!f) continue;
       if (!objectExtent_) {
         objectExtent_ = Extent{f->x, f->y, f->x, f->y};

@@ -6,38 +6,66 @@
 
 namespace vx::cli {
 
-void WriteEscaped(std::ostream& out, std::string_view text) {
+namespace {
+
+// The escape of `c` in TSV output; nullptr when it stands as it is.
+const char* EscapeOf(char c) {
+  switch (c) {
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\\':
+      return "\\\\";
+    default:
+      return nullptr;
+  }
+}
+
+// Appends `text` escaped to `out`.
+void AppendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char* escape = c == '\t'   ? "\\t"
-                         : c == '\n' ? "\\n"
-                         : c == '\r' ? "\\r"
-                         : c == '\\' ? "\\\\"
-                                     : nullptr;
+    const char* escape = EscapeOf(text[i]);
     if (!escape) continue;
-    out.write(text.data() + from, static_cast<std::streamsize>(i - from));
-    out << escape;
+    out.append(text, from, i - from);
+    out += escape;
     from = i + 1;
   }
-  out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+  out.append(text, from);
+}
+
+}  // namespace
+
+void WriteEscaped(std::ostream& out, std::string_view text) {
+  std::string escaped;
+  AppendEscaped(escaped, text);
+  out.write(escaped.data(), static_cast<std::streamsize>(escaped.size()));
 }
 
 void WriteTable(std::ostream& out, const forms::ListView& list, bool selectedOnly) {
-  out << "Selected";
+  // Each line is put together first and written in one call.
+  std::string line = "Selected";
   for (int c = 1; c <= list.ColumnCount(); ++c) {
-    out << '\t';
-    WriteEscaped(out, list.ColumnText(c));
+    line += '\t';
+    AppendEscaped(line, list.ColumnText(c));
   }
-  out << '\n';
+  line += '\n';
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  std::vector<std::string_view> cells;
+  const auto columns = static_cast<std::size_t>(list.ColumnCount());
   for (std::int64_t r = 1; r <= list.RowCount(); ++r) {
     if (selectedOnly && !list.Selected(r)) continue;
-    out << (list.Selected(r) ? '1' : '0');
-    for (int c = 1; c <= list.ColumnCount(); ++c) {
-      out << '\t';
-      WriteEscaped(out, list.Cell(r, c));
+    line.assign(1, list.Selected(r) ? '1' : '0');
+    list.RowCells(r, cells);
+    for (std::size_t c = 0; c < columns; ++c) {
+      line += '\t';
+      if (c < cells.size()) AppendEscaped(line, cells[c]);
     }
-    out << '\n';
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }
 
@@ -75,9 +103,8 @@ void WriteTree(std::ostream& out, const viewer::ObjectTree& tree) {
   ItemId id = tree.FirstChild(0);
   while (id != 0) {
     const viewer::ItemKind kind = tree.Kind(id);
-    const viewer::FeatureData* feature = tree.Feature(id);
     out << depth << '\t' << id << '\t' << KindName(kind) << '\t';
-    WriteEscaped(out, feature ? feature->objectId : tree.Name(id));
+    WriteEscaped(out, tree.IsObject(id) ? tree.ObjectId(id) : tree.Name(id));
     out << '\t' << (tree.Visible(id) ? '1' : '0');
     if (kind == viewer::ItemKind::Polygon) {
       out << '\t';

@@ -45,16 +45,17 @@ bool MapScene::Update() {
           descend = tree_.FirstChild(id) != 0;
           break;
         case ItemKind::Feature: {
-          const viewer::FeatureData* f = tree_.Feature(id);
-          if (const Shape* shape = ShapeOf(id, *f))
+          if (const Shape* shape = ShapeOf(id)) {
             shapes_.emplace_back(id, shape);
-          else
-            points_.push_back({f->x, f->y, id});
+          } else {
+            const viewer::ObjectPosition f = *tree_.Position(id);
+            points_.push_back({f.x, f.y, id});
+          }
           break;
         }
         case ItemKind::Annotation: {
-          const viewer::FeatureData* f = tree_.Feature(id);
-          labels_.push_back({f->x, f->y, id});
+          const viewer::ObjectPosition f = *tree_.Position(id);
+          labels_.push_back({f.x, f.y, id});
           break;
         }
         case ItemKind::Polygon:
@@ -76,7 +77,7 @@ bool MapScene::Update() {
   return true;
 }
 
-const MapScene::Shape* MapScene::ShapeOf(ItemId id, const viewer::FeatureData& feature) {
+const MapScene::Shape* MapScene::ShapeOf(ItemId id) {
   const auto at = static_cast<std::size_t>(id);
   if (at >= shapeKnown_.size()) {
     const std::size_t size = static_cast<std::size_t>(tree_.LastId()) + 1;
@@ -85,7 +86,7 @@ const MapScene::Shape* MapScene::ShapeOf(ItemId id, const viewer::FeatureData& f
   }
   if (!shapeKnown_[at]) {
     shapeKnown_[at] = 1;
-    MapShape shape = ShapeFromWkb(tree_.Wkb(feature));
+    MapShape shape = ShapeFromWkb(tree_.Wkb(id));
     if (!shape.Empty()) {
       double minX = shape.points[0].x(), maxX = minX, minY = shape.points[0].y(), maxY = minY;
       for (const QPointF& p : shape.points) {
@@ -262,7 +263,8 @@ void MapScene::DrawLabels(QImage& image, const viewer::Camera& camera) const {
     const bool marked = MarkOf(p.id) != Mark::None;
     if (!marked && taken[cell]) continue;
     taken[cell] = true;
-    const QString text = QString::fromStdString(tree_.Name(p.id));
+    const std::string_view name = tree_.Name(p.id);
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     painter.setPen(marked ? QColor(kSelected).darker(130) : QColor(60, 60, 60));
     painter.drawText(at + QPointF(4, -3), metrics.elidedText(text, Qt::ElideRight, 160));
     if (++drawn >= kMaxLabels) break;

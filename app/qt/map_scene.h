@@ -70,7 +70,7 @@ class MapScene {
   // Rebuilds the dot lists of highlighted items.
   void CollectMarked();
   // The decoded shape of feature `id`, nullptr when it is drawn as a dot.
-  const Shape* ShapeOf(ItemId id, const viewer::FeatureData& feature);
+  const Shape* ShapeOf(ItemId id);
   void DrawShapes(QImage& image, const viewer::Camera& camera) const;
   void DrawDots(QImage& image, const viewer::Camera& camera, const std::vector<Point>& points,
                 int radius, bool marked) const;

@@ -83,8 +83,10 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
   const viewer::ObjectTree& tree = host_.Tree();
   if (id == 0 || !tree.Exists(id)) return {};
   switch (role) {
-    case Qt::DisplayRole:
-      return QString::fromStdString(tree.Name(id));
+    case Qt::DisplayRole: {
+      const std::string_view name = tree.Name(id);
+      return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
     case Qt::CheckStateRole:
       return tree.Visible(id) ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:

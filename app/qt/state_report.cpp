@@ -31,7 +31,7 @@ nlohmann::json StateReport(Viewer& viewer) {
     hidden += tree.Exists(id) && !tree.Visible(id);
   nlohmann::json top = nlohmann::json::array();
   for (ItemId id : tree.Children(0))
-    top.push_back(tree.Name(id));
+    top.push_back(std::string(tree.Name(id)));
   const auto* label = qobject_cast<const QLabel*>(panel.WidgetOf("FoundObjects"));
   const auto* query = qobject_cast<const QPlainTextEdit*>(panel.WidgetOf("Query"));
   return {

@@ -25,6 +25,8 @@ ListView::ListView(Form& form, std::string name, Geometry geometry)
 }
 
 void ListView::Announce(const Change& change) {
+  if (change.kind != Change::Kind::SelectionChanged && change.kind != Change::Kind::Property)
+    ++contentRevision_;
   if (batchDepth_ == 0) {
     Notify(change);
     return;
@@ -94,61 +96,90 @@ void ListView::CheckSubItem(int k) const {
   if (k < 1 || k >= ColumnCount() || k >= kMaxCells) Raise(err::kInvalidPropertyValue);
 }
 
-std::string_view ListView::CellOf(const Row& r, int cell) const {
-  if (cell >= r.cellCount) return {};
-  const std::uint32_t begin = cell == 0 ? 0 : cellEnds_[r.cellStart + cell - 1];
-  const std::uint32_t end = cellEnds_[r.cellStart + cell];
-  return {r.text + begin, end - begin};
+std::uint32_t ListView::EndOf(const Row& r, int cell) const {
+  const char* data = DataOf(r);
+  if (r.wide) {
+    std::uint32_t end;
+    std::memcpy(&end, data + 4 * static_cast<std::size_t>(cell), sizeof end);
+    return end;
+  }
+  std::uint16_t end;
+  std::memcpy(&end, data + 2 * static_cast<std::size_t>(cell), sizeof end);
+  return end;
 }
 
-char* ListView::Reserve(Row& r, std::size_t used, std::size_t bytes) {
+std::size_t ListView::SizeOf(const Row& r) const {
+  if (r.cellCount == 0) return 0;
+  return static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2) + EndOf(r, r.cellCount - 1);
+}
+
+std::string_view ListView::CellOf(const Row& r, int cell) const {
+  if (cell >= r.cellCount) return {};
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  const std::uint32_t begin = cell == 0 ? 0 : EndOf(r, cell - 1);
+  return {texts + begin, EndOf(r, cell) - begin};
+}
+
+void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) const {
+  const Row& r = rows_[static_cast<std::size_t>(row - 1)];
+  cells.resize(r.cellCount);
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  std::uint32_t begin = 0;
+  for (int c = 0; c < r.cellCount; ++c) {
+    const std::uint32_t end = EndOf(r, c);
+    cells[static_cast<std::size_t>(c)] = {texts + begin, end - begin};
+    begin = end;
+  }
+}
+
+char* ListView::Reserve(std::size_t bytes) {
   if (bytes <= left_) return cursor_;
-  // Start a new block and move the row's text into it.
-  const std::size_t need = used + bytes;
-  const std::size_t size = std::max(kBlockSize, need);
-  if (used + bytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
+  const std::size_t size = std::max(kBlockSize, bytes);
   blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
   blockSizes_.push_back(size);
-  char* start = blocks_.back().get();
-  if (used) std::memcpy(start, r.text, used);
-  r.text = start;
-  cursor_ = start + used;
-  left_ = size - used;
+  cursor_ = blocks_.back().get();
+  left_ = size;
   return cursor_;
 }
 
+ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
+  std::size_t bytes = 0;
+  for (const auto& c : cells)
+    bytes += c.size();
+  if (bytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
+  const bool wide = bytes > std::numeric_limits<std::uint16_t>::max();
+  const std::size_t endSize = wide ? 4 : 2;
+  const std::size_t total = cells.size() * endSize + bytes;
+  char* at = Reserve(total);
+  char* text = at + cells.size() * endSize;
+  std::uint32_t end = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const std::string_view c = cells[i];
+    if (!c.empty()) std::memcpy(text + end, c.data(), c.size());
+    end += static_cast<std::uint32_t>(c.size());
+    if (wide) {
+      std::memcpy(at + 4 * i, &end, 4);
+    } else {
+      const auto narrow = static_cast<std::uint16_t>(end);
+      std::memcpy(at + 2 * i, &narrow, 2);
+    }
+  }
+  cursor_ += total;
+  left_ -= total;
+  const auto offset = static_cast<std::uint32_t>(at - blocks_.back().get());
+  return Row{static_cast<std::uint32_t>(blocks_.size() - 1), offset,
+             static_cast<std::uint16_t>(cells.size()), wide, false};
+}
+
 std::int64_t ListView::AddRow(std::string_view text) {
-  Row r{cursor_, static_cast<std::uint32_t>(cellEnds_.size()), 0, false};
-  char* at = Reserve(r, 0, text.size());
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
-  cursor_ += text.size();
-  left_ -= text.size();
-  cellEnds_.push_back(static_cast<std::uint32_t>(text.size()));
-  r.cellCount = 1;
-  rows_.push_back(r);
-  Announce({Change::Kind::RowsInserted, RowCount() - 1, 1, {}});
-  return RowCount();
+  return AddRow(std::span<const std::string_view>(&text, 1));
 }
 
 std::int64_t ListView::AddRow(std::span<const std::string_view> cells) {
   if (cells.empty()) return AddRow(std::string_view{});
   const auto subItems = static_cast<int>(cells.size()) - 1;
   if (subItems > 0) CheckSubItem(subItems);
-  std::size_t bytes = 0;
-  for (const auto& c : cells)
-    bytes += c.size();
-  Row r{cursor_, static_cast<std::uint32_t>(cellEnds_.size()),
-        static_cast<std::uint16_t>(cells.size()), false};
-  char* at = Reserve(r, 0, bytes);
-  std::uint32_t end = 0;
-  for (const auto& c : cells) {
-    if (!c.empty()) std::memcpy(at + end, c.data(), c.size());
-    end += static_cast<std::uint32_t>(c.size());
-    cellEnds_.push_back(end);
-  }
-  cursor_ += bytes;
-  left_ -= bytes;
-  rows_.push_back(r);
+  rows_.push_back(Pack(cells));
   Announce({Change::Kind::RowsInserted, RowCount() - 1, 1, {}});
   return RowCount();
 }
@@ -170,27 +201,7 @@ std::string_view ListView::Cell(std::int64_t row, int column) const {
 void ListView::SetSubItem(std::int64_t row, int k, std::string_view text) {
   CheckSubItem(k);
   RowAt(row);
-  const auto index = static_cast<std::size_t>(row - 1);
-  Row& r = rows_[index];
-  const bool isLast = index + 1 == rows_.size();
-  const bool atArenaEnd = isLast && r.cellStart + r.cellCount == cellEnds_.size() &&
-                          r.text + cellEnds_[r.cellStart + r.cellCount - 1] == cursor_;
-  if (k >= r.cellCount && atArenaEnd) {
-    // The common case: filling the newest row from left to right.
-    const std::uint32_t used = cellEnds_[r.cellStart + r.cellCount - 1];
-    char* at = Reserve(r, used, text.size());
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    cursor_ += text.size();
-    left_ -= text.size();
-    while (r.cellCount < k) {
-      cellEnds_.push_back(used);  // cells skipped over stay empty
-      ++r.cellCount;
-    }
-    cellEnds_.push_back(used + static_cast<std::uint32_t>(text.size()));
-    ++r.cellCount;
-  } else {
-    Rewrite(index, k, text);
-  }
+  Rewrite(static_cast<std::size_t>(row - 1), k, text);
   Announce({Change::Kind::RowsChanged, row - 1, 1, {}});
 }
 
@@ -198,20 +209,25 @@ void ListView::Rewrite(std::size_t index, int cell, std::string_view text) {
   const Row old = rows_[index];
   const int cells = std::max<int>(old.cellCount, cell + 1);
   std::string packed;
-  std::vector<std::uint32_t> ends;
+  std::vector<std::size_t> ends;
   ends.reserve(static_cast<std::size_t>(cells));
   for (int c = 0; c < cells; ++c) {
     packed.append(c == cell ? text : CellOf(old, c));
-    ends.push_back(static_cast<std::uint32_t>(packed.size()));
+    ends.push_back(packed.size());
   }
-  Row r{cursor_, static_cast<std::uint32_t>(cellEnds_.size()), static_cast<std::uint16_t>(cells),
-        old.selected};
-  char* at = Reserve(r, 0, packed.size());
-  if (!packed.empty()) std::memcpy(at, packed.data(), packed.size());
-  cursor_ += packed.size();
-  left_ -= packed.size();
-  for (auto e : ends)
-    cellEnds_.push_back(e);
+  // The newest piece of the arena (the row being filled from left to right) gives its space
+  // back before it is written again.
+  const std::size_t oldSize = SizeOf(old);
+  if (oldSize > 0 && DataOf(old) + oldSize == cursor_) {
+    cursor_ -= oldSize;
+    left_ += oldSize;
+  }
+  std::vector<std::string_view> views;
+  views.reserve(ends.size());
+  for (std::size_t c = 0, begin = 0; c < ends.size(); begin = ends[c++])
+    views.emplace_back(packed.data() + begin, ends[c] - begin);
+  Row r = Pack(views);
+  r.selected = old.selected;
   rows_[index] = r;
 }
 
@@ -232,15 +248,12 @@ void ListView::RemoveRow(std::int64_t row) {
   const auto index = static_cast<std::size_t>(row - 1);
   const bool isLast = index + 1 == rows_.size();
   if (isLast) {
-    // Give the arena and the offsets back when the row was the newest allocation.
+    // Give the arena back when the row was its newest piece.
     const Row& r = rows_[index];
-    if (r.cellStart + r.cellCount == cellEnds_.size()) {
-      const std::uint32_t used = cellEnds_[r.cellStart + r.cellCount - 1];
-      if (r.text + used == cursor_) {
-        cursor_ -= used;
-        left_ += used;
-      }
-      cellEnds_.shrink_by(r.cellCount);
+    const std::size_t size = SizeOf(r);
+    if (size > 0 && DataOf(r) + size == cursor_) {
+      cursor_ -= size;
+      left_ += size;
     }
   }
   rows_.erase(index);
@@ -261,7 +274,6 @@ void ListView::ClearRows() {
 
 void ListView::ReleaseStorage() {
   rows_.clear();
-  cellEnds_.clear();
   blocks_.clear();
   blockSizes_.clear();
   cursor_ = nullptr;
@@ -274,7 +286,7 @@ void ListView::SetFocus() {
 }
 
 std::size_t ListView::MemoryBytes() const {
-  std::size_t bytes = rows_.capacity_bytes() + cellEnds_.capacity_bytes();
+  std::size_t bytes = rows_.capacity_bytes();
   for (auto s : blockSizes_)
     bytes += s;
   return bytes;

@@ -1,7 +1,8 @@
 // A list view in report view: column headers, rows with a text, sub-items and a selected state,
 // and the keyboard focus. Rows and columns are numbered from 1, as the native control numbers
-// them. Cells are stored packed: each row's texts lie side by side in a text arena, with one
-// 32-bit end offset per cell, so a million rows of short values cost little more than their text.
+// them. Cells are stored packed: each row is one piece of a text arena, the end offsets of its
+// cells (16-bit, or 32-bit for a row of 64 KiB or more) followed by their texts side by side, so
+// a million rows of short values cost little more than their text.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,9 @@ class ListView : public Control {
   std::string_view CellAt(std::int64_t row, int column) const {
     return CellOf(rows_[static_cast<std::size_t>(row - 1)], column - 1);
   }
+  // Every cell of a row already known to exist, the row text first, into `cells` (resized to
+  // the row's cell count; cells never written are not included).
+  void RowCells(std::int64_t row, std::vector<std::string_view>& cells) const;
   bool Selected(std::int64_t row) const;
   void SetSelected(std::int64_t row, bool selected);
   // Removes row `row`; the rows after it move up by one.
@@ -70,6 +74,9 @@ class ListView : public Control {
 
   // Bytes held for the rows: text arena, cell offsets and row records.
   std::size_t MemoryBytes() const;
+  // A counter that changes whenever rows, cells or columns change (not the selection); lets a
+  // reader keep what it derives from the cells.
+  std::uint64_t ContentRevision() const { return contentRevision_; }
 
   // Collects the change notifications of its lifetime into one per kind: appended rows as one
   // RowsInserted, anything else as one Reset. Nestable.
@@ -89,19 +96,28 @@ class ListView : public Control {
     std::string text;
     float width;
   };
+  // 12 bytes: the row's piece of the arena is named by block and offset, not by a pointer.
   struct Row {
-    const char* text;         // start of the row's cells in the arena
-    std::uint32_t cellStart;  // index of the row's first cell end offset
+    std::uint32_t block;      // the block of the row's piece: cell end offsets, then texts
+    std::uint32_t offset;     // where the piece starts in the block
     std::uint16_t cellCount;  // cells written, the row text included
+    bool wide;                // 32-bit end offsets (else 16-bit)
     bool selected;
   };
 
   const Row& RowAt(std::int64_t row) const;
   void CheckSubItem(int k) const;
   std::string_view CellOf(const Row& r, int cell) const;
-  // Space for `bytes` more text at the end of the last row; moves the row when its block is
-  // full. Returns where to write.
-  char* Reserve(Row& r, std::size_t used, std::size_t bytes);
+  // The row's piece of the arena.
+  const char* DataOf(const Row& r) const { return blocks_[r.block].get() + r.offset; }
+  // The end offset of cell `cell` within the row's texts.
+  std::uint32_t EndOf(const Row& r, int cell) const;
+  // Bytes of the row's piece of the arena.
+  std::size_t SizeOf(const Row& r) const;
+  // Writes a row of `cells` at the arena's end; returns it, not selected.
+  Row Pack(std::span<const std::string_view> cells);
+  // Space for `bytes` at the arena's end. Returns where to write.
+  char* Reserve(std::size_t bytes);
   // Rewrites row `index` at the arena's end with cell `cell` replaced by `text`.
   void Rewrite(std::size_t index, int cell, std::string_view text);
   void Announce(const Change& change);
@@ -110,12 +126,12 @@ class ListView : public Control {
 
   std::vector<Column> columns_;
   ChunkedVector<Row> rows_;
-  ChunkedVector<std::uint32_t> cellEnds_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::size_t> blockSizes_;
   char* cursor_ = nullptr;  // free space of the current block
   std::size_t left_ = 0;
   bool hasFocus_ = false;
+  std::uint64_t contentRevision_ = 0;
 
   int batchDepth_ = 0;
   bool batchReset_ = false;

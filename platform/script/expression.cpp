@@ -8,7 +8,7 @@
 namespace vx::script {
 
 Expression Expression::Parse(std::string_view text, const ParseOptions& options) {
-  return Expression(ParseTree(text, options.slotNames, /*fold=*/true));
+  return Expression(ParseTree(text, options.slotNames, /*fold=*/true), options.slotKinds);
 }
 
 Variant Expression::Evaluate(std::span<const Variant> slots) const {

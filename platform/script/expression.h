@@ -20,6 +20,9 @@ struct ParseOptions {
   // equal to slotNames[i], bare or in [brackets], is slot i. Slot names take precedence over
   // the vb constants and the functions.
   std::vector<std::string> slotNames;
+  // What the caller binds to slot i, where it knows (missing entries: any value). An
+  // evaluation whose values do not match what was declared is still exact, only slower.
+  std::vector<SlotKind> slotKinds = {};
 };
 
 // A parsed expression. Evaluate(slots) gives exactly what evaluating the text with slot i
@@ -42,7 +45,8 @@ class Expression {
   bool IsTrue(std::span<const Variant> slots = {}) const;
 
  private:
-  explicit Expression(Tree tree) : tree_(std::move(tree)), program_(TruthProgram::Build(tree_)) {}
+  Expression(Tree tree, std::span<const SlotKind> kinds)
+      : tree_(std::move(tree)), program_(TruthProgram::Build(tree_, kinds)) {}
 
   // False, True or Null from the truth program where it decides; Other where the tree must be
   // evaluated generically.

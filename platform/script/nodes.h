@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxCallArgs = 6;
 
 enum class UnaryOp : std::uint8_t { Negate, Plus, Not };
 
+// What a caller binds to a slot, where it knows: any value, a finite number (Integer, Long or
+// Double), or text (a String).
+enum class SlotKind : std::uint8_t { Any, Number, Text };
+
 enum class BinaryOp : std::uint8_t {
   Power,
   Multiply,

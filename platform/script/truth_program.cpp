@@ -15,10 +15,46 @@ static_assert(int(BinaryOp::GreaterEqual) - int(BinaryOp::Equal) == 5);
 
 }  // namespace
 
-std::optional<TruthProgram> TruthProgram::Build(const Tree& tree) {
+std::optional<TruthProgram> TruthProgram::Build(const Tree& tree, std::span<const SlotKind> kinds) {
   TruthProgram p;
+  p.kinds_.assign(kinds.begin(), kinds.end());
   if (tree.nodes.empty() || !p.Emit(tree, tree.root, 0)) return std::nullopt;
   return p;
+}
+
+SlotKind TruthProgram::KindOf(const Tree& tree, NodeId id) const {
+  if (id >= tree.nodes.size()) return SlotKind::Any;
+  const Node& node = tree.nodes[id];
+  if (const auto* s = std::get_if<SlotNode>(&node.data))
+    return s->slot < kinds_.size() ? kinds_[s->slot] : SlotKind::Any;
+  if (const auto* l = std::get_if<LiteralNode>(&node.data)) {
+    switch (ScalarOf(l->value, tree.pool).kind) {
+      case Scalar::Kind::Number:
+        return SlotKind::Number;
+      case Scalar::Kind::Text:
+        return SlotKind::Text;
+      default:
+        return SlotKind::Any;
+    }
+  }
+  return SlotKind::Any;
+}
+
+bool TruthProgram::CannotFail(const Tree& tree, NodeId id) const {
+  if (id >= tree.nodes.size()) return false;
+  const Node& node = tree.nodes[id];
+  if (const auto* b = std::get_if<BinaryNode>(&node.data)) {
+    if (IsComparison(b->op)) {
+      // Number with number and text with text compare by order: always True or False.
+      const SlotKind left = KindOf(tree, b->left);
+      return left != SlotKind::Any && left == KindOf(tree, b->right);
+    }
+    return (b->op == BinaryOp::And || b->op == BinaryOp::Or) && CannotFail(tree, b->left) &&
+           CannotFail(tree, b->right);
+  }
+  if (const auto* u = std::get_if<UnaryNode>(&node.data); u && u->op == UnaryOp::Not)
+    return CannotFail(tree, u->operand);
+  return false;
 }
 
 bool TruthProgram::Emit(const Tree& tree, NodeId id, std::size_t height) {
@@ -33,17 +69,25 @@ bool TruthProgram::Emit(const Tree& tree, NodeId id, std::size_t height) {
           left->kind == K::Slot && right->kind == K::Number   ? Step::Kind::SlotNumber
           : left->kind == K::Number && right->kind == K::Slot ? Step::Kind::NumberSlot
                                                               : Step::Kind::Compare;
-      steps_.push_back({kind, b->op, *left, *right});
+      steps_.push_back({kind, b->op, 0, *left, *right});
       return true;
     }
     if (b->op != BinaryOp::And && b->op != BinaryOp::Or) return false;
-    if (!Emit(tree, b->left, height) || !Emit(tree, b->right, height + 1)) return false;
-    steps_.push_back({Step::Kind::Logic, b->op, {}, {}});
+    if (!Emit(tree, b->left, height)) return false;
+    std::optional<std::size_t> skip;
+    if (CannotFail(tree, b->right)) {
+      skip = steps_.size();
+      steps_.push_back({Step::Kind::Skip, b->op, 0, {}, {}});
+      checksKinds_ = true;
+    }
+    if (!Emit(tree, b->right, height + 1)) return false;
+    steps_.push_back({Step::Kind::Logic, b->op, 0, {}, {}});
+    if (skip) steps_[*skip].target = static_cast<std::uint32_t>(steps_.size());
     return true;
   }
   if (const auto* u = std::get_if<UnaryNode>(&node.data); u && u->op == UnaryOp::Not) {
     if (!Emit(tree, u->operand, height)) return false;
-    steps_.push_back({Step::Kind::Not, BinaryOp::Equal, {}, {}});
+    steps_.push_back({Step::Kind::Not, BinaryOp::Equal, 0, {}, {}});
     return true;
   }
   return false;
@@ -117,10 +161,21 @@ Scalar TruthProgram::ReadInstr(const Operand& o, std::string_view pool,
 Truth TruthProgram::Run(const Tree& tree, std::span<const Variant> slots) const {
   // Every node is evaluated (no operator skips an operand), so an unbound slot is an error.
   if (slots.size() < slotCount_) return Truth::Other;
+  if (checksKinds_) {
+    // The skips hold only for values of the declared kinds.
+    for (std::size_t i = 0; i < kinds_.size() && i < slots.size(); ++i) {
+      const bool ok =
+          kinds_[i] == SlotKind::Any ||
+          (kinds_[i] == SlotKind::Text ? slots[i].IsString()
+                                       : ScalarOf(slots[i]).kind == Scalar::Kind::Number);
+      if (!ok) return Truth::Other;
+    }
+  }
   std::array<Truth, kMaxStack> stack;
   std::size_t top = 0;
   const auto order = [](double a, double b) { return (a > b) - (a < b); };
-  for (const Step& step : steps_) {
+  for (std::size_t at = 0; at < steps_.size(); ++at) {
+    const Step& step = steps_[at];
     switch (step.kind) {
       case Step::Kind::SlotNumber:
       case Step::Kind::NumberSlot: {
@@ -149,6 +204,10 @@ Truth TruthProgram::Run(const Tree& tree, std::span<const Variant> slots) const 
         break;
       case Step::Kind::Not:
         stack[top - 1] = Negation(stack[top - 1]);
+        break;
+      case Step::Kind::Skip:
+        if (stack[top - 1] == (step.op == BinaryOp::And ? Truth::False : Truth::True))
+          at = step.target - 1;  // the loop steps past the Logic step
         break;
     }
   }

@@ -2,6 +2,13 @@
 // and Not, flattened into steps that run over a small stack of truths. No node of such a tree
 // has a side effect, so when a step meets a case that only the generic evaluator decides, the
 // run gives up and the caller evaluates the whole tree generically.
+//
+// VBScript's And and Or evaluate both operands. Where the right operand provably gives a
+// truth for every row (comparisons of numbers with numbers and of text with text, by the kinds
+// the caller declares for its slots), a left operand that already decides (False for And, True
+// for Or: False And Null is False, True Or Null is True) skips it; the run checks that the
+// bound values are of the declared kinds and otherwise gives the tree to the generic
+// evaluator.
 #pragma once
 
 #include <array>
@@ -18,8 +25,8 @@ namespace vx::script {
 class TruthProgram {
  public:
   // The program of `tree`, or nullopt when the tree has any other node or nests deeper than
-  // the stack.
-  static std::optional<TruthProgram> Build(const Tree& tree);
+  // the stack. `kinds` are what the caller binds to its slots.
+  static std::optional<TruthProgram> Build(const Tree& tree, std::span<const SlotKind> kinds = {});
 
   // False, True or Null, as evaluating `tree` (the one built from) with these slots gives;
   // Other when the tree must be evaluated generically.
@@ -42,16 +49,23 @@ class TruthProgram {
   // One step: a comparison pushes a truth, And / Or combine the top two, Not the top one.
   // SlotNumber and NumberSlot are comparisons of a slot with a number constant, on either
   // side, read straight into doubles when the slot holds a number.
+  // Skip, for And (Or), jumps to `target` when the top truth is False (True): the right
+  // operand that follows it cannot fail, and the Logic step it ends with would keep the top.
   struct Step {
-    enum class Kind : std::uint8_t { SlotNumber, NumberSlot, Compare, Logic, Not };
+    enum class Kind : std::uint8_t { SlotNumber, NumberSlot, Compare, Logic, Not, Skip };
     Kind kind = Kind::Compare;
     BinaryOp op = BinaryOp::Equal;
-    Operand left, right;  // for Compare
+    std::uint32_t target = 0;  // for Skip: the step after the Logic step
+    Operand left, right;       // for Compare
   };
 
   // Appends the steps of node `id`, run with `height` truths on the stack; false when it is
   // no node a program holds.
   bool Emit(const Tree& tree, NodeId id, std::size_t height);
+  // Whether node `id` gives False, True or Null for every binding of the declared kinds.
+  bool CannotFail(const Tree& tree, NodeId id) const;
+  // The kind of value node `id` is for every such binding; Any when that is not known.
+  SlotKind KindOf(const Tree& tree, NodeId id) const;
   // The operand for node `id`: a leaf, or (with `call`) instr of two leaves; nullopt else.
   std::optional<Operand> OperandOf(const Tree& tree, NodeId id, bool call);
   // The value of an operand other than instr for this run.
@@ -62,6 +76,8 @@ class TruthProgram {
   std::vector<Step> steps_;                     // in the order they run
   std::vector<std::array<Operand, 2>> instrs_;  // the arguments of each instr operand
   std::size_t slotCount_ = 0;                   // slots read: one more than the highest
+  std::vector<SlotKind> kinds_;                 // the declared kinds of the slots
+  bool checksKinds_ = false;                    // a Skip step relies on kinds_
 };
 
 }  // namespace vx::script

@@ -60,7 +60,7 @@ class ActionsTest : public PanelTest {
   std::vector<std::string> ObjectsIn(ItemId group) {
     std::vector<std::string> ids;
     for (ItemId c : Tree().Children(group))
-      ids.push_back(Tree().Feature(c) ? Tree().Feature(c)->objectId : Tree().Name(c));
+      ids.emplace_back(Tree().IsObject(c) ? Tree().ObjectId(c) : Tree().Name(c));
     return ids;
   }
   // The object IDs of the children of the group named `name`; none when there is no group.

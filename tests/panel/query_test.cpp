@@ -32,6 +32,23 @@ class QueryTest : public PanelTest {
   ItemId layer = 0;
 };
 
+// Later runs reuse what earlier ones worked out of the cells, but only while the rows stay as
+// they were: a table changed without a reload, or a reload of changed features, is read anew.
+TEST_F(QueryTest, LaterRunsReadTheRowsAsTheyAreNow) {
+  LoadCities();
+  const std::string query = "[Pop] > 1000000 AND [City] #contains# 'r'";
+  EXPECT_EQ(Run(query), (Flags{true, true, false, false}));
+  Panel().ListView1.RemoveRows({true, false, false, false});
+  EXPECT_EQ(Run(query), (Flags{true, false, false}));
+  Panel().ListView1.SetSubItem(1, 4, "Florence");  // Rome's City
+  EXPECT_EQ(Run(query), (Flags{true, false, false}));
+  EXPECT_EQ(Run("[City] #contains# 'flo'"), (Flags{true, false, false}));
+  Add("m", "Marseille", "870000", "", 5.37, 43.3);
+  Assign(layer);
+  EXPECT_EQ(Run("[Pop] > 800000 AND [City] #contains# 'r'"),
+            (Flags{true, true, false, false, true}));
+}
+
 TEST_F(QueryTest, SelectsExactlyTheMatchingRows) {
   LoadCities();
   struct Case {

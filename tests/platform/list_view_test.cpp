@@ -57,6 +57,27 @@ TEST(ListView, LargeRowsAndManyRowsCrossArenaBlocks) {
   }
 }
 
+// Rows whose texts reach past what 16-bit offsets hold, added whole, beside short ones.
+TEST(ListView, RowsAroundTheSixteenBitOffsetLimit) {
+  ListView v("ListView1", {});
+  AddColumns(v, 3);
+  const std::size_t sizes[] = {65535, 65536, 65537, 200000, 3};
+  for (const std::size_t size : sizes) {
+    const std::string a(size / 2, 'a'), b(size - size / 2, 'b');
+    const std::string_view cells[] = {"r", a, b};
+    v.AddRow(cells);
+  }
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    const auto row = static_cast<std::int64_t>(i + 1);
+    EXPECT_EQ(v.RowText(row), "r") << sizes[i];
+    EXPECT_EQ(v.SubItem(row, 1), std::string(sizes[i] / 2, 'a')) << sizes[i];
+    EXPECT_EQ(v.SubItem(row, 2), std::string(sizes[i] - sizes[i] / 2, 'b')) << sizes[i];
+  }
+  v.SetSubItem(1, 2, std::string(70000, 'c'));  // a narrow row rewritten wide
+  EXPECT_EQ(v.SubItem(1, 2).size(), 70000u);
+  EXPECT_EQ(v.SubItem(1, 1), std::string(65535 / 2, 'a'));
+}
+
 TEST(ListView, RemovalShiftsRowsAndKeepsTheRest) {
   ListView v("ListView1", {});
   AddColumns(v, 2);

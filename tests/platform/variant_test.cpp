@@ -121,6 +121,21 @@ TEST(FormatDouble, AgreesWithPrintfRoundingAcrossMagnitudes) {
     if (v == 0) continue;
     ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
   }
+  // Doubles next to the midpoint between two 15-digit texts, where the 16th and 17th digits of
+  // the shortest text decide nothing and the exact value does.
+  for (int i = 0; i < 20000; ++i) {
+    char text[64];
+    // 16 digits ending in 4 to 6, or 17 ending in 47 to 53.
+    const bool longer = i % 2 == 1;
+    std::snprintf(text, sizeof text, longer ? "%d.%014llu%02de%d" : "%d.%014llu%de%d",
+                  static_cast<int>(rng() % 9) + 1,
+                  static_cast<unsigned long long>(rng() % 100000000000000ull),
+                  longer ? static_cast<int>(rng() % 7) + 47 : static_cast<int>(rng() % 3) + 4,
+                  static_cast<int>(rng() % 40) - 20);
+    const double v = std::strtod(text, nullptr);
+    ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << text;
+    ASSERT_EQ(FormatDouble(-v), ReferenceForm(-v)) << text;
+  }
 }
 
 TEST(Conversions, IntegerConversionsRoundHalfToEven) {

@@ -352,7 +352,7 @@ TEST_F(MapViewTest, APickWithTheMouseWritesTheCornersAndTheClause) {
   QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
   std::int64_t inside = 0;
   for (ItemId f : host.Tree().Children(std::stoi(panel.LayerID))) {
-    const viewer::FeatureData* d = host.Tree().Feature(f);
+    const std::optional<viewer::ObjectPosition> d = host.Tree().Position(f);
     inside += d && d->x >= a.x && d->x <= b.x && d->y <= a.y && d->y >= b.y;
   }
   EXPECT_GT(inside, 0);

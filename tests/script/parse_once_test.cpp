@@ -124,30 +124,41 @@ TEST(ParseOnce, GivesWhatTheGenericEvaluatorGives) {
       "x and a > b",
       "a > b and 1 / 0 > 1",
       "(a > b) = (b > a)",
+      "a = \"ri\" or b > \"p\"",
+      "a > 1 or b > 1",
+      "a < 0 and (b = \"x\" or not b < \"q\")",
+      "a > b and b > 2 or a < -1",
   };
+  // Declared slot kinds let And and Or skip a right operand that cannot fail; values of other
+  // kinds must still give what the generic evaluator gives.
+  using K = SlotKind;
+  const std::vector<std::vector<K>> kindSets = {{}, {K::Number, K::Number}, {K::Number, K::Text}};
   const std::vector<Variant> values = Operands();
-  for (const std::string& t : templates) {
-    const Expression e = Expression::Parse(t, ParseOptions{kSlotNames});
-    const Tree tree = ParseTree(t, kSlotNames, /*fold=*/true);
-    for (const Variant& a : values)
-      for (const Variant& b : values) {
-        const Variant both[] = {a, b};
-        for (std::size_t bound : {std::size_t(2), std::size_t(1)}) {
-          const std::span<const Variant> slots(both, bound);
-          const std::string generic =
-              Outcome([&] { return EvaluateTree(tree, slots).ToVariant(); });
-          SCOPED_TRACE(t + " with " + Label(a) + ", " + Label(b));
-          EXPECT_EQ(Outcome([&] { return e.Evaluate(slots); }), generic);
-          const std::string isTrue = Outcome([&] { return Variant(e.IsTrue(slots)); });
-          if (generic.rfind("error", 0) == 0)
-            EXPECT_EQ(isTrue, generic);
-          else
-            EXPECT_EQ(isTrue, Outcome([&] {
-                        return Variant(ComparesEqualToTrue(EvaluateTree(tree, slots).ToVariant()));
-                      }));
+  for (const std::string& t : templates)
+    for (const std::vector<K>& kinds : kindSets) {
+      const Expression e = Expression::Parse(t, ParseOptions{kSlotNames, kinds});
+      const Tree tree = ParseTree(t, kSlotNames, /*fold=*/true);
+      for (const Variant& a : values)
+        for (const Variant& b : values) {
+          const Variant both[] = {a, b};
+          for (std::size_t bound : {std::size_t(2), std::size_t(1)}) {
+            const std::span<const Variant> slots(both, bound);
+            const std::string generic =
+                Outcome([&] { return EvaluateTree(tree, slots).ToVariant(); });
+            SCOPED_TRACE(t + " with " + Label(a) + ", " + Label(b) + " (" +
+                         std::to_string(kinds.size()) + " kinds)");
+            EXPECT_EQ(Outcome([&] { return e.Evaluate(slots); }), generic);
+            const std::string isTrue = Outcome([&] { return Variant(e.IsTrue(slots)); });
+            if (generic.rfind("error", 0) == 0)
+              EXPECT_EQ(isTrue, generic);
+            else
+              EXPECT_EQ(
+                  isTrue, Outcome([&] {
+                    return Variant(ComparesEqualToTrue(EvaluateTree(tree, slots).ToVariant()));
+                  }));
+          }
         }
-      }
-  }
+    }
 }
 
 // Slot cases with the values VBScript gives, at the edges the truth program decides itself: text

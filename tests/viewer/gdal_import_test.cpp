@@ -117,8 +117,8 @@ class GdalImportTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // The texts of the children of `group`.
-  std::vector<const FeatureData*> Objects(ItemId group) const {
-    std::vector<const FeatureData*> out;
+  std::vector<std::optional<FeatureData>> Objects(ItemId group) const {
+    std::vector<std::optional<FeatureData>> out;
     for (ItemId id : tree.Children(group))
       out.push_back(tree.Feature(id));
     return out;
@@ -219,8 +219,8 @@ TEST_F(GdalImportTest, PointLayerGivesFeaturesPositionsAndPanelReadableTexts) {
     SCOPED_TRACE(expected[i].id);
     EXPECT_EQ(tree.Kind(items[i]), ItemKind::Feature);
     EXPECT_EQ(tree.Name(items[i]), expected[i].id);
-    const FeatureData* data = tree.Feature(items[i]);
-    ASSERT_NE(data, nullptr);
+    const std::optional<FeatureData> data = tree.Feature(items[i]);
+    ASSERT_TRUE(data);
     EXPECT_EQ(data->objectId, expected[i].id);
     EXPECT_EQ(tree.ItemOfObject(expected[i].id), items[i]);
     EXPECT_DOUBLE_EQ(data->x, expected[i].x);  // longitude
@@ -369,7 +369,7 @@ TEST_F(GdalImportTest, CsvWithCoordinateColumnsLoadsAsPoints) {
     ASSERT_EQ(result.layers.size(), 1u);
     const auto items = fresh.Children(result.layers[0].group);
     ASSERT_EQ(items.size(), 1u);
-    const FeatureData* data = fresh.Feature(items[0]);
+    const std::optional<FeatureData> data = fresh.Feature(items[0]);
     EXPECT_DOUBLE_EQ(data->x, -77.0282);
     EXPECT_DOUBLE_EQ(data->y, -12.0432);
     const auto parsed = ParseText(data->attributeText);
@@ -405,7 +405,7 @@ TEST_F(GdalImportTest, CsvValuesAreShownAsWrittenAndNumericOnlyWhenTheyReadBack)
       {"gap", '1', {"5", ""}},  // an empty value is no number and no objection
   };
   for (std::size_t row = 0; row < 2; ++row) {
-    const FeatureData* data = tree.Feature(items[row]);
+    const std::optional<FeatureData> data = tree.Feature(items[row]);
     const auto parsed = ParseText(data->attributeText);
     ASSERT_EQ(parsed.names.size(), std::size(columns));
     for (std::size_t i = 0; i < std::size(columns); ++i) {
@@ -483,15 +483,15 @@ TEST_F(GdalImportTest, AnnotatedLayerLinksEveryFeatureToItsLabel) {
   const std::string texts[] = {"Z\xC3\xBCrich & <Umgebung>", "Buenos Aires", "nowhere"};
   std::set<std::string> ids;
   for (std::size_t i = 0; i < features.size(); ++i) {
-    const FeatureData* feature = tree.Feature(features[i]);
-    ASSERT_NE(feature, nullptr);
+    const std::optional<FeatureData> feature = tree.Feature(features[i]);
+    ASSERT_TRUE(feature);
     EXPECT_EQ(tree.Kind(features[i]), ItemKind::Feature);
     const std::string labelId = PanelAnnotationId(feature->attributeText);
     EXPECT_EQ(labelId, feature->objectId + ":label");
     EXPECT_EQ(ParseText(feature->attributeText).annotationId, labelId);
     EXPECT_EQ(tree.ItemOfObject(labelId), labels[i]);
     EXPECT_EQ(tree.Kind(labels[i]), ItemKind::Annotation);
-    const FeatureData* label = tree.Feature(labels[i]);
+    const std::optional<FeatureData> label = tree.Feature(labels[i]);
     EXPECT_EQ(label->attributeText, texts[i]);
     EXPECT_EQ(tree.Name(labels[i]), texts[i]);
     EXPECT_EQ(label->x, feature->x);
@@ -541,7 +541,7 @@ TEST_F(GdalImportTest, SingleObjectIdsAlreadyTakenGetASuffix) {
   const char* ids[] = {"places:1", "places:2~2", "places:3~2"};
   const char* names[] = {"Z\xC3\xBCrich & <Umgebung>", "Buenos Aires", "nowhere"};
   for (std::size_t i = 0; i < 3; ++i) {
-    const FeatureData* feature = tree.Feature(features[i]);
+    const std::optional<FeatureData> feature = tree.Feature(features[i]);
     EXPECT_EQ(feature->objectId, ids[i]);
     EXPECT_EQ(tree.Name(features[i]), ids[i]);
     const std::string labelId = PanelAnnotationId(feature->attributeText);
@@ -647,8 +647,8 @@ TEST_F(GdalImportTest, SampleCitiesLoadWithSensibleCodes) {
   ASSERT_EQ(result.layers.size(), 1u);
   EXPECT_EQ(result.features, 2000);
   const ItemId first = tree.FirstChild(result.layers[0].group);
-  const FeatureData* shanghai = tree.Feature(first);
-  ASSERT_NE(shanghai, nullptr);
+  const std::optional<FeatureData> shanghai = tree.Feature(first);
+  ASSERT_TRUE(shanghai);
   EXPECT_DOUBLE_EQ(shanghai->x, 121.45806);
   EXPECT_DOUBLE_EQ(shanghai->y, 31.22222);
   const auto parsed = ParseText(shanghai->attributeText);
@@ -661,7 +661,7 @@ TEST_F(GdalImportTest, SampleCitiesLoadWithSensibleCodes) {
   // Every feature's text has the same fields, and every object ID is distinct.
   std::set<std::string> ids;
   for (ItemId id : tree.Children(result.layers[0].group)) {
-    const FeatureData* f = tree.Feature(id);
+    const std::optional<FeatureData> f = tree.Feature(id);
     std::string rest;
     EXPECT_EQ(PanelCut(f->attributeText, 7, &rest).size(), 7u);
     EXPECT_EQ(rest, "</population></FieldsData>");

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vx::viewer {
 namespace {
@@ -99,7 +101,7 @@ TEST_F(ObjectTreeTest, DeadAndUnknownIdsAreNeutral) {
     EXPECT_FALSE(tree.Exists(id)) << id;
     EXPECT_EQ(tree.Name(id), "") << id;
     EXPECT_EQ(tree.FirstChild(id == 0 ? -1 : id), 0) << id;
-    EXPECT_EQ(tree.Feature(id), nullptr) << id;
+    EXPECT_FALSE(tree.Feature(id)) << id;
     EXPECT_FALSE(tree.Move(id, c)) << id;
   }
   EXPECT_FALSE(tree.Move(c, a));
@@ -195,6 +197,103 @@ TEST(ObjectTree, IndexesSurviveManyRemovals) {
   }
   // Name "0" was held by IDs 1, 8, 15, ... (i = 0, 7, 14, ...); i = 0 was removed, i = 7 not.
   EXPECT_EQ(tree.FindByName("0"), 8);
+}
+
+// Items named after their object ID are found by name through the object ID index; the lowest
+// live item of a name wins whichever index holds it.
+TEST(ObjectTree, FindByNameMixesItemsNamedByTheirObjectId) {
+  ObjectTree tree;
+  const ItemId group = tree.AddGroup(0, "x");
+  const ItemId byId = tree.AddFeature(0, "x", Obj("x"));
+  const ItemId other = tree.AddFeature(0, "y", Obj("z"));
+  const ItemId later = tree.AddGroup(0, "z");
+  EXPECT_EQ(tree.Name(byId), "x");
+  EXPECT_EQ(tree.FindByName("x"), group);
+  EXPECT_EQ(tree.FindByName("z"), later);  // object "z" is named "y"
+  EXPECT_EQ(tree.FindByName("y"), other);
+  tree.Remove(group);
+  EXPECT_EQ(tree.FindByName("x"), byId);
+  tree.Remove(byId);
+  EXPECT_EQ(tree.FindByName("x"), 0);
+  const ItemId again = tree.AddFeature(0, "x", Obj("x"));
+  const ItemId group2 = tree.AddGroup(0, "x");
+  EXPECT_EQ(tree.FindByName("x"), again);
+  tree.Remove(again);
+  EXPECT_EQ(tree.FindByName("x"), group2);
+}
+
+// A feature kept as escaped values reads back exactly the text the writer writes from the same
+// raw values.
+TEST(ObjectTree, LayoutFeaturesReadBackTheWritersText) {
+  const std::vector<AttributeField> fields = {{"Name", 0, 20}, {"Pop", 1, 0}, {"Note", 0, 5}};
+  struct Case {
+    std::vector<std::string_view> raw;
+    std::optional<std::string_view> annotation;
+  };
+  const Case cases[] = {
+      {{"Paris", "2100000", "x"}, std::nullopt},
+      {{"Fish & <Chips>", "", "\"q\" 'a'"}, std::nullopt},
+      {{"Z\xc3\xbcrich"}, std::nullopt},  // missing values are empty
+      {{}, std::nullopt},
+      {{"a", "1", "b"}, std::string_view("lab&1")},
+      {{"a"}, std::string_view("say \"hi\"")},  // a double quote inside the attribute
+      {{"a"}, std::string_view("\x01")},        // escapes to nothing: the attribute stays
+  };
+  ObjectTree tree;
+  AttributeTextWriter writer(fields);
+  const std::uint32_t layout = tree.AddLayout(writer.Layout());
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> escaped(c.raw.size());
+    std::vector<std::string_view> values;
+    for (std::size_t i = 0; i < c.raw.size(); ++i) {
+      AppendXmlEscaped(escaped[i], c.raw[i]);
+      values.emplace_back(escaped[i]);
+    }
+    std::string annotation;
+    std::optional<std::string_view> escapedAnnotation;
+    if (c.annotation) {
+      AppendXmlAttributeEscaped(annotation, *c.annotation);
+      escapedAnnotation = annotation;
+    }
+    const std::string id = "L:" + std::to_string(n++);
+    const ItemId item =
+        tree.AddFeature(0, LayoutFeature{id, {1, 2, 3}, layout, escapedAnnotation, values});
+    ASSERT_NE(item, 0);
+    EXPECT_EQ(tree.AttributeText(item), writer.Write(c.raw, c.annotation.value_or("")));
+    EXPECT_EQ(tree.Name(item), id);
+    EXPECT_EQ(tree.ItemOfObject(id), item);
+    EXPECT_EQ(tree.Position(item)->z, 3);
+  }
+  EXPECT_EQ(tree.AddFeature(0, LayoutFeature{"L:0", {}, layout, std::nullopt, {}}), 0);
+  EXPECT_THROW(tree.AddFeature(0, LayoutFeature{"L:new", {}, layout + 1, std::nullopt, {}}),
+               std::out_of_range);
+}
+
+// Removing most objects wins their record space back; what stays reads back unchanged.
+TEST(ObjectTree, RecordsOfRemovedObjectsAreWonBack) {
+  ObjectTree tree;
+  const std::string text(300, 't');
+  std::vector<ItemId> groups;
+  for (int g = 0; g < 10; ++g) {
+    groups.push_back(tree.AddGroup(0, "g"));
+    for (int i = 0; i < 2000; ++i) {
+      const std::string id = std::to_string(g) + ":" + std::to_string(i);
+      tree.AddFeature(groups.back(), id, FeatureData{id, 0, 0, 0, text + id});
+    }
+  }
+  const std::size_t full = tree.MemoryBytes();
+  for (int g = 1; g < 10; ++g)
+    tree.Remove(groups[static_cast<std::size_t>(g)]);
+  EXPECT_LT(tree.MemoryBytes(), full / 2);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = "0:" + std::to_string(i);
+    const ItemId item = tree.ItemOfObject(id);
+    ASSERT_NE(item, 0) << id;
+    ASSERT_EQ(tree.AttributeText(item), text + id);
+    ASSERT_EQ(tree.Name(item), id);
+  }
+  EXPECT_EQ(tree.ItemOfObject("5:7"), 0);
 }
 
 }  // namespace

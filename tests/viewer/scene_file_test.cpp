@@ -50,8 +50,8 @@ TEST(SceneFile, BuildsItemsInDocumentOrder) {
   for (const auto& o : objects) {
     SCOPED_TRACE(o.id);
     EXPECT_EQ(tree.Kind(o.id), o.kind);
-    const FeatureData* f = tree.Feature(o.id);
-    ASSERT_NE(f, nullptr);
+    const std::optional<FeatureData> f = tree.Feature(o.id);
+    ASSERT_TRUE(f);
     EXPECT_EQ(f->objectId, o.objectId);
     EXPECT_EQ(tree.Name(o.id), o.objectId);
     EXPECT_EQ(tree.ItemOfObject(o.objectId), o.id);

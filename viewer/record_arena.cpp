@@ -1,0 +1,49 @@
+#include "viewer/record_arena.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vx::viewer {
+
+namespace {
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+}  // namespace
+
+char* RecordArena::Allocate(std::size_t size, Position& at) {
+  if (size > left_ || blocks_.empty()) {
+    // A record larger than a block gets a block of its own.
+    const std::size_t bytes = std::max(kBlockSize, size);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    cursor_ = blocks_.back().get();
+    left_ = bytes;
+    capacity_ += bytes;
+  }
+  const char* block = blocks_.back().get();
+  at = (static_cast<Position>(blocks_.size() - 1) << 32) | static_cast<Position>(cursor_ - block);
+  char* out = cursor_;
+  cursor_ += size;
+  left_ -= size;
+  used_ += size;
+  return out;
+}
+
+namespace record {
+
+char* PutNumber(char* out, std::uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>((value & 0x7F) | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+  return out;
+}
+
+char* PutText(char* out, std::string_view text) {
+  out = PutNumber(out, text.size());
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+}  // namespace record
+
+}  // namespace vx::viewer
