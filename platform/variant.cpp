@@ -1,7 +1,9 @@
 #include "platform/variant.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/error.h"
@@ -165,6 +167,55 @@ void SplitScientific(std::string_view sci, char* digits, int& count, int& expone
     --count;
 }
 
+// The 15 significant digits of `a` (positive) rounded from its exact value, with plain double
+// arithmetic, for 1e-8 <= a < 1e15: a times the power of ten that brings it to fifteen whole
+// digits is exact up to half a unit in its last place (at most 1/16 below 2^50), so when that
+// product lies more than 1/5 away from a half-integer its nearest integer is the exact value's
+// rounding. Returns false, leaving the outputs unspecified, when the value is out of that range
+// or too near a midpoint.
+bool RoundTo15Digits(double a, char* digits, int& count, int& exponent) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (!(a >= 1e-8 && a < 1e15)) return false;
+  // The binary exponent gives the decimal one to within one.
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  int e = (binary * 78913) >> 18;  // floor(binary * log10(2))
+  double s = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (e > 14 || 14 - e > 22) return false;
+    s = a * kPow10[14 - e];
+    if (s < 1e14) {
+      --e;
+    } else if (s >= 1e15) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (!(s >= 1e14 && s < 1e15)) return false;
+  const double whole = std::floor(s);
+  const double fraction = s - whole;
+  if (fraction > 0.3 && fraction < 0.7) return false;
+  auto n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
+  if (n == 1'000'000'000'000'000ull) {  // rounded up to the next power of ten
+    digits[0] = '1';
+    count = 1;
+    exponent = e + 1;
+    return true;
+  }
+  for (int i = 14; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+  exponent = e;
+  return true;
+}
+
 }  // namespace
 
 std::string FormatDouble(double value, int significant) {
@@ -189,7 +240,9 @@ void AppendDouble(std::string& text, double value, int significant) {
   char buf[64];
   char digits[40];
   int count = 0, exponent = 0;
-  if (significant == 15) {
+  if (significant == 15 && RoundTo15Digits(std::fabs(value), digits, count, exponent)) {
+    // Done without a decimal conversion: the common case of coordinates and measures.
+  } else if (significant == 15) {
     // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
     // (the double lies within half a unit in the last place of it, 2^-53 of its size, which is
     // less than a tenth of a unit of the 15th digit). A longer shortest text (16 or 17 digits)
