@@ -1,5 +1,6 @@
 #include "platform/variant.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -198,16 +199,23 @@ bool RoundTo15Digits(double a, char* digits, int& count, int& exponent) {
   const double whole = std::floor(s);
   const double fraction = s - whole;
   if (fraction > 0.3 && fraction < 0.7) return false;
-  auto n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
+  const auto n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
   if (n == 1'000'000'000'000'000ull) {  // rounded up to the next power of ten
     digits[0] = '1';
     count = 1;
     exponent = e + 1;
     return true;
   }
-  for (int i = 14; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + n % 10);
-    n /= 10;
+  // Three groups of five digits, written independently of one another.
+  const auto groups = std::array<std::uint32_t, 3>{
+      static_cast<std::uint32_t>(n / 10'000'000'000ull),
+      static_cast<std::uint32_t>(n / 100'000 % 100'000), static_cast<std::uint32_t>(n % 100'000)};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::uint32_t v = groups[g];
+    for (int i = 4; i >= 0; --i) {
+      digits[g * 5 + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
   }
   count = 15;
   while (count > 1 && digits[count - 1] == '0')
