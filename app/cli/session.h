@@ -6,21 +6,18 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <stdexcept>
 #include <string>
 
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
+#include "viewer/source_file.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::cli {
 
 // A source that cannot be read (missing, malformed, unknown layer): exit status 3.
-class SourceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using SourceError = viewer::SourceError;
 
 // How to load a source.
 struct LoadOptions {

@@ -11,14 +11,12 @@
 #include "host/types.h"
 #include "viewer/gdal_import.h"
 #include "viewer/object_tree.h"
+#include "viewer/source_file.h"
 
 namespace vx::qt {
 
 // A source that cannot be opened; the text is one line for the user.
-class SourceError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using SourceError = viewer::SourceError;
 
 // The user stopped a load; the tree is as it was before it.
 class LoadCancelled : public std::runtime_error {
@@ -32,7 +30,7 @@ struct LoadChoice {
   std::optional<std::string> annotateField;  // build annotated layers labelled by this field
 };
 
-// Whether `path` is a scene file: a .json file whose top level is an object with "layers".
+// Whether `path` is a scene file (see viewer::ReadSceneFile).
 bool IsSceneFile(const std::string& path);
 
 // Loads `path` into `tree` and returns the top-level items it added, in order. `progress` (may
