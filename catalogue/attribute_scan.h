@@ -24,8 +24,16 @@ class FieldValueScanner {
   std::string_view Next();
 
  private:
+  // 1-based position of the first `c` ('<' or '>') at or after the 1-based position `start`;
+  // 0 when none.
+  std::size_t Find(std::size_t start, char c);
+
   std::string_view text_;
   std::size_t pos_ = 1;  // 1-based position the next search starts from
+  // The 16 bytes last compared, from 0-based `chunkStart_`: a bit per byte that is '<' or '>'.
+  std::size_t chunkStart_ = static_cast<std::size_t>(-1);
+  unsigned opens_ = 0;
+  unsigned closes_ = 0;
 };
 
 }  // namespace vx

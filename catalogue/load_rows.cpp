@@ -1,4 +1,5 @@
 // Loading one result row per feature object of the layer, depth-first.
+#include <span>
 #include <vector>
 
 #include "catalogue/attribute_scan.h"
@@ -84,11 +85,13 @@ void VXSearch::LoadRow(ItemId item) {
   // one by one would.
   const int passes = ListView1.ColumnCount() - 4;
   if (passes <= 0) return;
+  // The cells are written in place into a buffer kept from row to row.
   std::vector<std::string_view>& cells = rowCells_;
-  cells.clear();
+  const auto total = static_cast<std::size_t>(passes) + 4;
+  if (cells.size() < total) cells.resize(total);
   FieldValueScanner scanner(text);
   std::string objectId;
-  bool started = false;  // the row exists once its first value, ID and position are there
+  std::size_t filled = 0;  // the row exists once its first value, ID and position are there
   try {
     for (int i = 0; i < passes; ++i) {
       const std::string_view value = scanner.Next();
@@ -101,16 +104,19 @@ void VXSearch::LoadRow(ItemId item) {
         const std::size_t xEnd = position.size();
         AppendText(position, y);
         const std::string_view both(position);
-        cells.assign({objectId, annotation, both.substr(0, xEnd), both.substr(xEnd)});
-        started = true;
+        cells[0] = objectId;
+        cells[1] = annotation;
+        cells[2] = both.substr(0, xEnd);
+        cells[3] = both.substr(xEnd);
       }
-      cells.push_back(value);
+      cells[4 + static_cast<std::size_t>(i)] = value;
+      filled = 5 + static_cast<std::size_t>(i);
     }
   } catch (const RuntimeError&) {
-    if (started) ListView1.AddRow(cells);
+    if (filled > 0) ListView1.AddRow(std::span<const std::string_view>(cells.data(), filled));
     throw;
   }
-  ListView1.AddRow(cells);
+  ListView1.AddRow(std::span<const std::string_view>(cells.data(), total));
 }
 
 }  // namespace vx

@@ -1,7 +1,10 @@
 #include "platform/variant.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/error.h"
@@ -165,6 +168,122 @@ void SplitScientific(std::string_view sci, char* digits, int& count, int& expone
     --count;
 }
 
+// The 15 significant digits of `a` (positive) rounded from its exact value, as an integer `n`
+// in [1e14, 1e15) with `a` about n x 10^(exponent - 14), found with plain double arithmetic for
+// 1e-8 <= a < 1e15: a times the power of ten that brings it to fifteen whole digits is exact up
+// to half a unit in its last place (at most 1/16 below 2^50), so when that product lies more
+// than 1/5 away from a half-integer its nearest integer is the exact value's rounding. Returns
+// false, leaving the outputs unspecified, when the value is out of that range or too near a
+// midpoint.
+bool RoundTo15Digits(double a, std::uint64_t& n, int& exponent) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (!(a >= 1e-8 && a < 1e15)) return false;
+  // The binary exponent gives the decimal one to within one.
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  int e = (binary * 78913) >> 18;  // floor(binary * log10(2))
+  double s = 0;
+  for (int tries = 0; tries < 3; ++tries) {
+    if (e > 14 || 14 - e > 22) return false;
+    s = a * kPow10[14 - e];
+    if (s < 1e14) {
+      --e;
+    } else if (s >= 1e15) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (!(s >= 1e14 && s < 1e15)) return false;
+  const double whole = std::floor(s);
+  const double fraction = s - whole;
+  if (fraction > 0.3 && fraction < 0.7) return false;
+  n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
+  exponent = e;
+  if (n == 1'000'000'000'000'000ull) {  // rounded up to the next power of ten
+    n = 100'000'000'000'000ull;
+    ++exponent;
+  }
+  return true;
+}
+
+// The fifteen digits of `n` without trailing zeros.
+void SplitDigits(std::uint64_t n, char* digits, int& count) {
+  // Three groups of five digits, written independently of one another.
+  const auto groups = std::array<std::uint32_t, 3>{
+      static_cast<std::uint32_t>(n / 10'000'000'000ull),
+      static_cast<std::uint32_t>(n / 100'000 % 100'000), static_cast<std::uint32_t>(n % 100'000)};
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::uint32_t v = groups[g];
+    for (int i = 4; i >= 0; --i) {
+      digits[g * 5 + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    }
+  }
+  count = 15;
+  while (count > 1 && digits[count - 1] == '0')
+    --count;
+}
+
+// The default form without an exponent (-4 <= exponent < 15) of n x 10^(exponent - 14), from
+// whole-number arithmetic: the integer part, then the fraction without trailing zeros.
+void AppendFixed15(std::string& text, bool negative, std::uint64_t n, int exponent) {
+  static constexpr std::uint64_t kScale[] = {1,
+                                             10,
+                                             100,
+                                             1'000,
+                                             10'000,
+                                             100'000,
+                                             1'000'000,
+                                             10'000'000,
+                                             100'000'000,
+                                             1'000'000'000,
+                                             10'000'000'000,
+                                             100'000'000'000,
+                                             1'000'000'000'000,
+                                             10'000'000'000'000,
+                                             100'000'000'000'000,
+                                             1'000'000'000'000'000,
+                                             10'000'000'000'000'000,
+                                             100'000'000'000'000'000,
+                                             1'000'000'000'000'000'000};
+  int places = 14 - exponent;  // digits after the point, 0 to 18
+  // Trailing zeros dropped eight, four, two and one at a time, by constant divisors.
+  while (places >= 8 && n % 100'000'000 == 0) {
+    n /= 100'000'000;
+    places -= 8;
+  }
+  if (places >= 4 && n % 10'000 == 0) {
+    n /= 10'000;
+    places -= 4;
+  }
+  if (places >= 2 && n % 100 == 0) {
+    n /= 100;
+    places -= 2;
+  }
+  if (places >= 1 && n % 10 == 0) {
+    n /= 10;
+    places -= 1;
+  }
+  char out[48];
+  char* p = out;
+  if (negative) *p++ = '-';
+  const std::uint64_t scale = kScale[places];
+  p = std::to_chars(p, out + sizeof out, n / scale).ptr;
+  if (places > 0) {
+    *p++ = '.';
+    std::uint64_t fraction = n % scale;
+    for (int i = places - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += places;
+  }
+  text.append(out, static_cast<std::size_t>(p - out));
+}
+
 }  // namespace
 
 std::string FormatDouble(double value, int significant) {
@@ -189,7 +308,15 @@ void AppendDouble(std::string& text, double value, int significant) {
   char buf[64];
   char digits[40];
   int count = 0, exponent = 0;
-  if (significant == 15) {
+  std::uint64_t rounded = 0;
+  if (significant == 15 && RoundTo15Digits(std::fabs(value), rounded, exponent)) {
+    // Done without a decimal conversion: the common case of coordinates and measures.
+    if (exponent >= -4 && exponent < 15) {
+      AppendFixed15(text, value < 0, rounded, exponent);
+      return;
+    }
+    SplitDigits(rounded, digits, count);
+  } else if (significant == 15) {
     // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
     // (the double lies within half a unit in the last place of it, 2^-53 of its size, which is
     // less than a tenth of a unit of the 15th digit). A longer shortest text (16 or 17 digits)

@@ -142,6 +142,35 @@ char* ListView::Reserve(std::size_t bytes) {
   return cursor_;
 }
 
+namespace {
+
+// Copies a cell's text. Cells are mostly a few bytes long, where a library call costs more than
+// the copy: up to 16 bytes are moved as two overlapping words.
+inline void CopyCell(char* to, std::string_view c) {
+  const std::size_t n = c.size();
+  const char* from = c.data();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
   std::size_t bytes = 0;
   for (const auto& c : cells)
@@ -155,7 +184,7 @@ ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
   std::uint32_t end = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view c = cells[i];
-    if (!c.empty()) std::memcpy(text + end, c.data(), c.size());
+    CopyCell(text + end, c);
     end += static_cast<std::uint32_t>(c.size());
     if (wide) {
       std::memcpy(at + 4 * i, &end, 4);

@@ -136,6 +136,23 @@ TEST(FormatDouble, AgreesWithPrintfRoundingAcrossMagnitudes) {
     ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << text;
     ASSERT_EQ(FormatDouble(-v), ReferenceForm(-v)) << text;
   }
+  // The doubles on both sides of every power of ten, where the decimal exponent changes, and
+  // grid coordinates whose shortest texts run to 17 digits.
+  for (int e = -20; e <= 20; ++e) {
+    const double p = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
+    double below = p, above = p;
+    for (int step = 0; step < 4; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 1e300);
+      for (double v : {below, p, above})
+        ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
+    }
+  }
+  for (int i = 0; i < 3600; ++i) {
+    const double v = -180 + i * 0.1;
+    if (v == 0) continue;
+    ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
+  }
 }
 
 TEST(Conversions, IntegerConversionsRoundHalfToEven) {
