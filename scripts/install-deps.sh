@@ -4,7 +4,7 @@
 #
 #   install-deps.sh [GROUP...]    (default: build)
 #     build   configure, build, run the programs, the tests and the benchmarks (the desktop
-#             viewer and its widget tests included)
+#             viewer and its widget tests included, with a font to draw their text)
 #     display the desktop viewer's end-to-end test under a virtual X server
 #     checks  the format check (clang-format)
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
@@ -15,7 +15,8 @@ for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev qt6-base-dev) ;;
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev qt6-base-dev
+                 fonts-dejavu-core) ;;
     display) packages+=(xvfb xauth) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
