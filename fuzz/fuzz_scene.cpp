@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t items = tree.Size();
   bool hasObject = false;
   for (vx::ItemId id = 1; id <= static_cast<vx::ItemId>(items); ++id)
-    hasObject |= tree.Feature(id) != nullptr;
+    hasObject |= tree.Feature(id).has_value();
   try {
     vx::viewer::LoadScene(tree, text, "fuzz.json");
     if (hasObject) __builtin_trap();  // the same object IDs cannot be loaded twice
