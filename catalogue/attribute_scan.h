@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vx {
@@ -24,16 +25,19 @@ class FieldValueScanner {
   std::string_view Next();
 
  private:
-  // 1-based position of the first `c` ('<' or '>') at or after the 1-based position `start`;
-  // 0 when none.
-  std::size_t Find(std::size_t start, char c);
+  struct Word {
+    std::uint64_t opens;   // a bit per '<'
+    std::uint64_t closes;  // a bit per '>'
+  };
+  // The brackets of the 64 bytes of word `word`.
+  Word LoadWord(std::size_t word) const;
 
   std::string_view text_;
-  std::size_t pos_ = 1;  // 1-based position the next search starts from
-  // The 16 bytes last compared, from 0-based `chunkStart_`: a bit per byte that is '<' or '>'.
-  std::size_t chunkStart_ = static_cast<std::size_t>(-1);
-  unsigned opens_ = 0;
-  unsigned closes_ = 0;
+  // The brackets are visited in order, a word of 64 bytes at a time: the word (0-based index;
+  // none before the first), a bit per '<' in it, and a bit per bracket not yet visited.
+  std::size_t word_ = static_cast<std::size_t>(-1);
+  std::uint64_t opens_ = 0;
+  std::uint64_t ahead_ = 0;
 };
 
 }  // namespace vx

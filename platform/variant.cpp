@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "platform/error.h"
@@ -168,13 +169,31 @@ void SplitScientific(std::string_view sci, char* digits, int& count, int& expone
     --count;
 }
 
+// a x b - p exactly, for the product p = a x b rounded (no overflow or underflow): with a fused
+// multiply-add where the machine has one, else by Dekker's split of both factors into halves.
+double ProductError(double a, double b, double p) {
+#if defined(FP_FAST_FMA)
+  return std::fma(a, b, -p);
+#else
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ca = kSplit * a;
+  const double ah = ca - (ca - a);
+  const double al = a - ah;
+  const double cb = kSplit * b;
+  const double bh = cb - (cb - b);
+  const double bl = b - bh;
+  return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
 // The 15 significant digits of `a` (positive) rounded from its exact value, as an integer `n`
 // in [1e14, 1e15) with `a` about n x 10^(exponent - 14), found with plain double arithmetic for
 // 1e-8 <= a < 1e15: a times the power of ten that brings it to fifteen whole digits is exact up
 // to half a unit in its last place (at most 1/16 below 2^50), so when that product lies more
-// than 1/5 away from a half-integer its nearest integer is the exact value's rounding. Returns
-// false, leaving the outputs unspecified, when the value is out of that range or too near a
-// midpoint.
+// than 1/10 away from a half-integer its nearest integer is the exact value's rounding. Nearer
+// a half, the product's rounding error, found exactly, tells on which side of the half the
+// exact product lies. Returns false, leaving the outputs unspecified, when the value is out of
+// that range or its exact product is a half-integer.
 bool RoundTo15Digits(double a, std::uint64_t& n, int& exponent) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -197,10 +216,16 @@ bool RoundTo15Digits(double a, std::uint64_t& n, int& exponent) {
     }
   }
   if (!(s >= 1e14 && s < 1e15)) return false;
-  const double whole = std::floor(s);
+  const double whole = static_cast<double>(static_cast<std::uint64_t>(s));  // s is positive
   const double fraction = s - whole;
-  if (fraction > 0.3 && fraction < 0.7) return false;
-  n = static_cast<std::uint64_t>(whole) + (fraction >= 0.5 ? 1 : 0);
+  bool up = fraction >= 0.5;
+  if (fraction > 0.4 && fraction < 0.6) {
+    // fraction - 0.5 is exact, and a sum of two doubles rounds to the sign of its exact value.
+    const double beyond = (fraction - 0.5) + ProductError(a, kPow10[14 - e], s);
+    if (beyond == 0) return false;
+    up = beyond > 0;
+  }
+  n = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
   exponent = e;
   if (n == 1'000'000'000'000'000ull) {  // rounded up to the next power of ten
     n = 100'000'000'000'000ull;
@@ -209,77 +234,68 @@ bool RoundTo15Digits(double a, std::uint64_t& n, int& exponent) {
   return true;
 }
 
-// The fifteen digits of `n` without trailing zeros.
-void SplitDigits(std::uint64_t n, char* digits, int& count) {
-  // Three groups of five digits, written independently of one another.
-  const auto groups = std::array<std::uint32_t, 3>{
-      static_cast<std::uint32_t>(n / 10'000'000'000ull),
-      static_cast<std::uint32_t>(n / 100'000 % 100'000), static_cast<std::uint32_t>(n % 100'000)};
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    std::uint32_t v = groups[g];
-    for (int i = 4; i >= 0; --i) {
-      digits[g * 5 + static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
-      v /= 10;
-    }
+// "00" to "99".
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
   }
-  count = 15;
-  while (count > 1 && digits[count - 1] == '0')
-    --count;
+  return pairs;
+}();
+
+// Writes the eight digits of `v` (below 10^8, leading zeros included) at `out`, two at a time
+// from independent parts of the number.
+inline void Write8Digits(std::uint32_t v, char* out) {
+  const std::uint32_t high = v / 10'000;
+  const std::uint32_t low = v % 10'000;
+  std::memcpy(out, kDigitPairs.data() + 2 * (high / 100), 2);
+  std::memcpy(out + 2, kDigitPairs.data() + 2 * (high % 100), 2);
+  std::memcpy(out + 4, kDigitPairs.data() + 2 * (low / 100), 2);
+  std::memcpy(out + 6, kDigitPairs.data() + 2 * (low % 100), 2);
 }
 
-// The default form without an exponent (-4 <= exponent < 15) of n x 10^(exponent - 14), from
-// whole-number arithmetic: the integer part, then the fraction without trailing zeros.
+// The sixteen digits of `n` (below 10^15, so the first is '0') at `all`; returns how many of
+// the fifteen after the first are left without trailing zeros.
+inline int Write15Digits(std::uint64_t n, char* all) {
+  Write8Digits(static_cast<std::uint32_t>(n / 100'000'000), all);
+  Write8Digits(static_cast<std::uint32_t>(n % 100'000'000), all + 8);
+  int count = 15;
+  while (count > 1 && all[count] == '0')
+    --count;
+  return count;
+}
+
+// The fifteen digits of `n` without trailing zeros.
+void SplitDigits(std::uint64_t n, char* digits, int& count) {
+  char all[16];
+  count = Write15Digits(n, all);
+  std::memcpy(digits, all + 1, 15);
+}
+
+// The default form without an exponent (-4 <= exponent < 15) of n x 10^(exponent - 14), n of
+// fifteen digits: the digits before the point, then the rest without trailing zeros. Digits are
+// moved sixteen at a time into room that holds them, and the end is then set where they stop.
 void AppendFixed15(std::string& text, bool negative, std::uint64_t n, int exponent) {
-  static constexpr std::uint64_t kScale[] = {1,
-                                             10,
-                                             100,
-                                             1'000,
-                                             10'000,
-                                             100'000,
-                                             1'000'000,
-                                             10'000'000,
-                                             100'000'000,
-                                             1'000'000'000,
-                                             10'000'000'000,
-                                             100'000'000'000,
-                                             1'000'000'000'000,
-                                             10'000'000'000'000,
-                                             100'000'000'000'000,
-                                             1'000'000'000'000'000,
-                                             10'000'000'000'000'000,
-                                             100'000'000'000'000'000,
-                                             1'000'000'000'000'000'000};
-  int places = 14 - exponent;  // digits after the point, 0 to 18
-  // Trailing zeros dropped eight, four, two and one at a time, by constant divisors.
-  while (places >= 8 && n % 100'000'000 == 0) {
-    n /= 100'000'000;
-    places -= 8;
-  }
-  if (places >= 4 && n % 10'000 == 0) {
-    n /= 10'000;
-    places -= 4;
-  }
-  if (places >= 2 && n % 100 == 0) {
-    n /= 100;
-    places -= 2;
-  }
-  if (places >= 1 && n % 10 == 0) {
-    n /= 10;
-    places -= 1;
-  }
-  char out[48];
+  char all[48] = {};
+  const int count = Write15Digits(n, all);
+  const char* digits = all + 1;
+  char out[64];
   char* p = out;
-  if (negative) *p++ = '-';
-  const std::uint64_t scale = kScale[places];
-  p = std::to_chars(p, out + sizeof out, n / scale).ptr;
-  if (places > 0) {
-    *p++ = '.';
-    std::uint64_t fraction = n % scale;
-    for (int i = places - 1; i >= 0; --i) {
-      p[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    p += places;
+  *p = '-';
+  p += negative ? 1 : 0;
+  if (exponent >= 0) {
+    const int whole = exponent + 1;
+    std::memcpy(p, digits, 16);
+    p += whole;
+    *p = '.';
+    std::memcpy(p + 1, digits + whole, 16);
+    p += count > whole ? count - whole + 1 : 0;
+  } else {
+    std::memcpy(p, "0.0000", 6);
+    p += 1 - exponent;
+    std::memcpy(p, digits, 16);
+    p += count;
   }
   text.append(out, static_cast<std::size_t>(p - out));
 }

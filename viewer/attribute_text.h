@@ -15,12 +15,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/short_copy.h"
 
 namespace vx::viewer {
 
@@ -97,7 +98,7 @@ class AttributeLayout {
 
  private:
   static char* Put(char* out, std::string_view text) {
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    CopyShort(out, text.data(), text.size());
     return out + text.size();
   }
 

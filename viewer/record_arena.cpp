@@ -5,15 +5,11 @@
 
 namespace vx::viewer {
 
-namespace {
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-}  // namespace
-
 char* RecordArena::Allocate(std::size_t size, Position& at) {
   if (size > left_ || blocks_.empty()) {
     // A record larger than a block gets a block of its own.
-    const std::size_t bytes = std::max(kBlockSize, size);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    const std::size_t bytes = NextBlockSize(capacity_, size);
+    blocks_.emplace_back(bytes);
     cursor_ = blocks_.back().get();
     left_ = bytes;
     capacity_ += bytes;

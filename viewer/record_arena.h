@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/large_block.h"
+
 namespace vx::viewer {
 
 class RecordArena {
@@ -34,12 +36,12 @@ class RecordArena {
   std::size_t CapacityBytes() const noexcept { return capacity_; }
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocks_;  // the blocks, in order of creation
-  char* cursor_ = nullptr;                       // free space of the last block
-  std::size_t left_ = 0;                         // bytes free at cursor_
-  std::size_t used_ = 0;                         // see UsedBytes
-  std::size_t released_ = 0;                     // see ReleasedBytes
-  std::size_t capacity_ = 0;                     // see CapacityBytes
+  std::vector<LargeBlock> blocks_;  // the blocks, in order of creation
+  char* cursor_ = nullptr;          // free space of the last block
+  std::size_t left_ = 0;            // bytes free at cursor_
+  std::size_t used_ = 0;            // see UsedBytes
+  std::size_t released_ = 0;        // see ReleasedBytes
+  std::size_t capacity_ = 0;        // see CapacityBytes
 };
 
 // Writing and reading the parts of a record: unsigned numbers as 7-bit groups (low first, the

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/short_copy.h"
 
 namespace vx::forms {
 
 namespace {
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 constexpr int kMaxCells = std::numeric_limits<std::uint16_t>::max();
 }  // namespace
 
@@ -134,42 +134,13 @@ void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) 
 
 char* ListView::Reserve(std::size_t bytes) {
   if (bytes <= left_) return cursor_;
-  const std::size_t size = std::max(kBlockSize, bytes);
-  blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-  blockSizes_.push_back(size);
+  const std::size_t size = NextBlockSize(blockBytes_, bytes);
+  blocks_.emplace_back(size);
+  blockBytes_ += size;
   cursor_ = blocks_.back().get();
   left_ = size;
   return cursor_;
 }
-
-namespace {
-
-// Copies a cell's text. Cells are mostly a few bytes long, where a library call costs more than
-// the copy: up to 16 bytes are moved as two overlapping words.
-inline void CopyCell(char* to, std::string_view c) {
-  const std::size_t n = c.size();
-  const char* from = c.data();
-  if (n >= 8 && n <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + n - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + n - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 16) {
-    std::memcpy(to, from, n);
-  } else {
-    for (std::size_t i = 0; i < n; ++i)
-      to[i] = from[i];
-  }
-}
-
-}  // namespace
 
 ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
   std::size_t bytes = 0;
@@ -184,7 +155,7 @@ ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
   std::uint32_t end = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const std::string_view c = cells[i];
-    CopyCell(text + end, c);
+    CopyShort(text + end, c.data(), c.size());
     end += static_cast<std::uint32_t>(c.size());
     if (wide) {
       std::memcpy(at + 4 * i, &end, 4);
@@ -304,7 +275,7 @@ void ListView::ClearRows() {
 void ListView::ReleaseStorage() {
   rows_.clear();
   blocks_.clear();
-  blockSizes_.clear();
+  blockBytes_ = 0;
   cursor_ = nullptr;
   left_ = 0;
 }
@@ -315,10 +286,7 @@ void ListView::SetFocus() {
 }
 
 std::size_t ListView::MemoryBytes() const {
-  std::size_t bytes = rows_.capacity_bytes();
-  for (auto s : blockSizes_)
-    bytes += s;
-  return bytes;
+  return rows_.capacity_bytes() + blockBytes_;
 }
 
 }  // namespace vx::forms

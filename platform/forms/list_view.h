@@ -15,6 +15,7 @@
 #include "platform/forms/chunked_vector.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
+#include "platform/large_block.h"
 
 namespace vx::forms {
 
@@ -126,9 +127,9 @@ class ListView : public Control {
 
   std::vector<Column> columns_;
   ChunkedVector<Row> rows_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::vector<std::size_t> blockSizes_;
-  char* cursor_ = nullptr;  // free space of the current block
+  std::vector<LargeBlock> blocks_;
+  std::size_t blockBytes_ = 0;  // bytes of the blocks
+  char* cursor_ = nullptr;      // free space of the current block
   std::size_t left_ = 0;
   bool hasFocus_ = false;
   std::uint64_t contentRevision_ = 0;
