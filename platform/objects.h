@@ -2,10 +2,12 @@
 // creating an automation object by ProgID.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/error.h"
@@ -19,14 +21,39 @@ class Object {
   virtual ~Object() = default;
 };
 
+namespace detail {
+// `object` cast to interface `T` (null when it does not offer it). The cast's answer for the
+// last type of object asked is kept: every object of one type has its `T` part at the same
+// distance from its `Object` part, so a run of queries on objects of one type (a row per
+// feature) takes one cast.
+template <typename T>
+T* InterfaceOf(Object* object) {
+  struct Answer {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;  // from the Object part to the T part
+    bool offered = false;
+  };
+  thread_local Answer last;
+  const std::type_info* type = &typeid(*object);
+  if (type != last.type) {
+    T* cast = dynamic_cast<T*>(object);
+    last = {type, cast ? reinterpret_cast<char*>(cast) - reinterpret_cast<char*>(object) : 0,
+            cast != nullptr};
+    return cast;
+  }
+  return last.offered ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + last.offset)
+                      : nullptr;
+}
+}  // namespace detail
+
 // Asks `object` for interface `T`; raises 13 (type mismatch) when it does not offer it, and 91
 // when there is no object.
 template <typename T>
 std::shared_ptr<T> QueryInterface(const std::shared_ptr<Object>& object) {
   if (!object) Raise(err::kObjectNotSet);
-  auto p = std::dynamic_pointer_cast<T>(object);
+  T* p = detail::InterfaceOf<T>(object.get());
   if (!p) Raise(err::kTypeMismatch);
-  return p;
+  return std::shared_ptr<T>(object, p);
 }
 
 // ProgID -> factory. ProgIDs are compared without regard to ASCII case.
