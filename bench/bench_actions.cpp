@@ -18,10 +18,8 @@
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
+#include "viewer/host_registry.h"
 #include "viewer/layer_base_info.h"
-#include "viewer/shape_plugin.h"
 #include "viewer/viewer_host.h"
 
 namespace {
@@ -82,10 +80,7 @@ struct Folder {
 // selected as a user's clicks would leave it.
 struct Scene {
   Scene() {
-    vx::viewer::RegisterViewerHost(registry, host);
-    vx::viewer::RegisterShapePlugin(registry, host);
-    vx::RegisterXmlDocument(registry);
-    vx::script::RegisterScriptControl(registry);
+    vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
     auto& tree = host->Tree();
     tree.Reserve(kRows + 1, kRows);

@@ -19,9 +19,8 @@
 #include "bench/peak_memory.h"
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
 #include "viewer/gdal_import.h"
+#include "viewer/host_registry.h"
 #include "viewer/viewer_host.h"
 
 namespace {
@@ -168,9 +167,7 @@ struct Viewer {
   std::string layer;
 
   Viewer() {
-    vx::viewer::RegisterViewerHost(registry, host);
-    vx::RegisterXmlDocument(registry);
-    vx::script::RegisterScriptControl(registry);
+    vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
   }
   void Import(const std::string& path) {

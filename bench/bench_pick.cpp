@@ -8,8 +8,7 @@
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
+#include "viewer/host_registry.h"
 #include "viewer/viewer_host.h"
 
 namespace {
@@ -27,9 +26,7 @@ struct Scene {
                       vx::viewer::FeatureData{"obj" + std::to_string(i), double(i % 1000),
                                               double(i / 1000), 0, ""});
     host->FitToData();
-    vx::viewer::RegisterViewerHost(registry, host);
-    vx::RegisterXmlDocument(registry);
-    vx::script::RegisterScriptControl(registry);
+    vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
   }
   vx::ObjectRegistry registry;

@@ -11,8 +11,7 @@
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
+#include "viewer/host_registry.h"
 #include "viewer/viewer_host.h"
 
 namespace bench {
@@ -30,9 +29,7 @@ struct Fixture {
   std::size_t valueBytes = 0;  // bytes of every cell the table holds
 
   explicit Fixture(int n) {
-    vx::viewer::RegisterViewerHost(registry, host);
-    vx::RegisterXmlDocument(registry);
-    vx::script::RegisterScriptControl(registry);
+    vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
     layer = host->Tree().AddGroup(0, "Generated");
     texts.reserve(n);

@@ -11,8 +11,7 @@
 #include "control/vxsearch.h"
 #include "platform/error.h"
 #include "platform/headless_ui.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
+#include "viewer/host_registry.h"
 #include "viewer/viewer_host.h"
 
 namespace {
@@ -21,9 +20,7 @@ namespace {
 // the reload under test.
 struct Rig {
   Rig() {
-    vx::viewer::RegisterViewerHost(registry, host);
-    vx::RegisterXmlDocument(registry);
-    vx::script::RegisterScriptControl(registry);
+    vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
   }
   vx::ObjectRegistry registry;

@@ -1,18 +1,13 @@
 #include "app/cli/session.h"
 
 #include "app/cli/output.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/host_registry.h"
 
 namespace vx::cli {
 
 Session::Session(std::ostream& err, const std::function<void(viewer::ViewerHost&)>& prepare)
     : err_(err), host_(std::make_shared<viewer::ViewerHost>()) {
-  viewer::RegisterViewerHost(registry_, host_);
-  viewer::RegisterShapePlugin(registry_, host_);
-  RegisterXmlDocument(registry_);
-  script::RegisterScriptControl(registry_);
+  viewer::RegisterHostObjects(registry_, host_);
   ui_.onMessage = [&err](const HeadlessUi::Message& m) { WriteMessage(err, m); };
   if (prepare) prepare(*host_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);

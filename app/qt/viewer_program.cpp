@@ -16,9 +16,7 @@
 #include "app/qt/source_loader.h"
 #include "app/qt/state_report.h"
 #include "platform/error.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/host_registry.h"
 
 namespace vx::qt {
 
@@ -108,10 +106,7 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
 }
 
 Viewer::Viewer(std::optional<double> panelDpi) : host_(std::make_shared<viewer::ViewerHost>()) {
-  viewer::RegisterViewerHost(registry_, host_);
-  viewer::RegisterShapePlugin(registry_, host_);
-  RegisterXmlDocument(registry_);
-  script::RegisterScriptControl(registry_);
+  viewer::RegisterHostObjects(registry_, host_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
   panelWindow_ = std::make_unique<PanelWindow>(*panel_, ui_, panelDpi);
   ui_.SetPanelWindow(panelWindow_.get(),

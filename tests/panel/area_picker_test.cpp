@@ -479,9 +479,7 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
     panel.reset();
     host = std::make_shared<viewer::ViewerHost>();
     registry = ObjectRegistry();
-    RegisterViewerHost(registry, host);
-    RegisterXmlDocument(registry);
-    script::RegisterScriptControl(registry);
+    viewer::RegisterHostObjects(registry, host);
     ui = HeadlessUi();
     SetUp();
     VXSearch& p = Panel();

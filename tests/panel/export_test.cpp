@@ -9,6 +9,7 @@
 #include "actions_fixture.h"
 #include "tests/viewer/shapefile_read.h"
 #include "viewer/gdal_import.h"
+#include "viewer/shape_plugin.h"
 
 namespace vx::testing {
 namespace {

@@ -112,10 +112,7 @@ TEST_F(HostFaultTest, AFailedCreationLeavesNoConnection) {
 // dialog gives a shapefile in the test's temporary folder.
 struct Rig {
   explicit Rig(bool annotated) {
-    RegisterViewerHost(registry, host);
-    viewer::RegisterShapePlugin(registry, host);
-    RegisterXmlDocument(registry);
-    script::RegisterScriptControl(registry);
+    viewer::RegisterHostObjects(registry, host);
     viewer::ObjectTree& tree = host->Tree();
     layer = tree.AddGroup(0, "aaa");
     tree.SetClientData(layer, "LayerBaseInfo", "aaa-schema");

@@ -13,10 +13,8 @@
 #include "platform/error.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
-#include "platform/script/script_control.h"
-#include "platform/xml.h"
 #include "tests/raised_error.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/host_registry.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::testing {
@@ -43,12 +41,7 @@ inline std::string AttributeText(const std::vector<Field>& fields, std::string a
 
 class PanelTest : public ::testing::Test {
  protected:
-  PanelTest() {
-    RegisterViewerHost(registry, host);
-    viewer::RegisterShapePlugin(registry, host);
-    RegisterXmlDocument(registry);
-    script::RegisterScriptControl(registry);
-  }
+  PanelTest() { viewer::RegisterHostObjects(registry, host); }
 
   // Creates the panel (done lazily so a test can change the registry first).
   VXSearch& Panel() {

@@ -1,5 +1,6 @@
 // Running queries from the panel, and composing them with its controls.
 #include "panel_fixture.h"
+#include "platform/script/script_control.h"
 
 namespace vx::testing {
 namespace {
