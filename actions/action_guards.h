@@ -20,23 +20,12 @@ namespace vx {
 inline constexpr std::int32_t kActionParam = 500;
 
 // Suspends the host's tree updates (EnableTreeUpdates 0) and resumes them (1). A suspending
-// call that fails may still have taken effect (the host can report an error after doing its
-// work), so it is answered with one resume whose own failure is dropped. The guard forgets the
-// suspension only once the host has accepted the resume; the destructor tries again when a
-// resume failed.
+// call that fails is not answered with a resume: the suspension was not taken, and a resume
+// would end one that someone else holds. The guard forgets the suspension only once the host
+// has accepted the resume; the destructor tries again when a resume failed.
 class TreeUpdatesGuard {
  public:
-  explicit TreeUpdatesGuard(KXTree& tree) : tree_(&tree) {
-    try {
-      tree_->EnableTreeUpdates(0);
-    } catch (...) {
-      try {
-        tree_->EnableTreeUpdates(1);
-      } catch (...) {  // the suspension's error is the one to report
-      }
-      throw;
-    }
-  }
+  explicit TreeUpdatesGuard(KXTree& tree) : tree_(&tree) { tree_->EnableTreeUpdates(0); }
   ~TreeUpdatesGuard() {
     for (int attempt = 0; tree_ && attempt < kAttempts; ++attempt) {
       try {
@@ -63,21 +52,13 @@ class TreeUpdatesGuard {
 };
 
 // Sets render parameter 500 back to 0 when released; optionally sets it to 1 when made. A
-// failing raise is answered with one reset (it may have taken effect); the guard forgets the
-// parameter only once a reset succeeded, and the destructor tries again when one failed.
+// failing raise is not answered with a reset: the parameter was not raised by this action, and
+// a reset would end the raise of someone else. The guard forgets the parameter only once a
+// reset succeeded, and the destructor tries again when one failed.
 class ActionParamGuard {
  public:
   ActionParamGuard(KXRender& render, bool raise) : render_(&render) {
-    if (!raise) return;
-    try {
-      render_->SetParam(kActionParam, Variant(std::int16_t{1}));
-    } catch (...) {
-      try {
-        Reset();
-      } catch (...) {  // the raise's error is the one to report
-      }
-      throw;
-    }
+    if (raise) render_->SetParam(kActionParam, Variant(std::int16_t{1}));
   }
   ~ActionParamGuard() {
     for (int attempt = 0; render_ && attempt < kAttempts; ++attempt) {

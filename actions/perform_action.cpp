@@ -50,11 +50,32 @@ ItemId ToItemId(std::string_view text) {
   return ToLong(Variant(text));
 }
 
-// Where Group Selected moves the objects and their annotations.
+// Where Group Selected moves the objects and their annotations; 0 for a group that could not
+// be created, with the failure that prevented it.
 struct ResultTargets {
   ItemId objects = 0;
   ItemId annotations = 0;
+  std::optional<RuntimeError> objectsFailure;
+  std::optional<RuntimeError> annotationsFailure;
 };
+
+// The error for a target group that is missing: the host's failure that prevented it, or one of
+// the panel's own when the host gave no group without reporting one.
+RuntimeError MissingGroup(const std::optional<RuntimeError>& failure) {
+  if (failure) return *failure;
+  return RuntimeError(err::kInvalidProcedureCall, "The result group could not be created",
+                      std::string(kPanelErrorSource));
+}
+
+// Runs `call`; a run-time error it raises is skipped and kept in `failure`.
+template <typename Call>
+void Keeping(std::optional<RuntimeError>& failure, Call&& call) {
+  try {
+    call();
+  } catch (const RuntimeError& e) {
+    failure = e;
+  }
+}
 
 }  // namespace
 
@@ -76,14 +97,17 @@ void VXSearch::PerformAction(std::int16_t code) {
     if (!Confirm(kMoveTitle, kMoveText)) return;
     ItemId group = 0;
     std::string layerInfo;
-    Skipping(
-        [&] { group = KXTreeRef->CreateGroup(std::string(kResultGroupPrefix) + LastQuery, 0); });
+    Keeping(targets.objectsFailure, [&] {
+      group = KXTreeRef->CreateGroup(std::string(kResultGroupPrefix) + LastQuery, 0);
+    });
     Skipping([&] { layerInfo = KXTreeRef->GetClientData(ToItemId(BaseLayerID), kLayerBaseInfo); });
     Skipping([&] { KXTreeRef->SetClientData(group, kLayerBaseInfo, layerInfo); });
     targets.objects = group;
     if (HasAnnotations) {
+      // Without "Shape" the objects go into the result group itself.
       Skipping([&] { targets.objects = KXTreeRef->CreateSubGroup("Shape", group); });
-      Skipping([&] { targets.annotations = KXTreeRef->CreateSubGroup("Annotations", group); });
+      Keeping(targets.annotationsFailure,
+              [&] { targets.annotations = KXTreeRef->CreateSubGroup("Annotations", group); });
     }
     std::shared_ptr<KXItem> layer;
     Skipping([&] { layer = KXTreeRef->GetLayer(ToItemId(BaseLayerID)); });
@@ -104,7 +128,7 @@ void VXSearch::PerformAction(std::int16_t code) {
   UnlessDismissed restoreExport([this, &plan] {
     if (!plan) return;
     try {
-      ReturnExportedObjects(*plan, false);
+      ReturnExportedObjects(*plan);
     } catch (const RuntimeError&) {  // the error that unwinds is the one to report
     }
   });
@@ -131,8 +155,13 @@ void VXSearch::PerformAction(std::int16_t code) {
   const bool removesRows = code == kMoveCollection || code == kDelete;
   std::vector<bool> removed(removesRows ? static_cast<std::size_t>(rows) : 0);
   bool anyRemoved = false;
+  std::optional<RuntimeError> missingTarget;  // why Group Selected left items where they were
   const ItemId exportGroup = plan ? plan->exportGroup : 0;
+  // The selected rows' texts are scattered over the table's memory: each is fetched a few
+  // rows before its turn.
+  constexpr std::int64_t kFetchAhead = 32;
   for (std::int64_t row = rows; row >= 1; --row) {
+    ListView1.PrefetchIfSelected(row - kFetchAhead);
     bool skipped = false;
     bool annotated = HasAnnotations;
     ItemId object = 0;
@@ -162,8 +191,17 @@ void VXSearch::PerformAction(std::int16_t code) {
         break;
       }
       case kMoveCollection:
+        // A move into item 0 would put the item at the top of the tree: without its target
+        // group the object stays, and so does its row; an annotation stays beside the layer.
+        if (targets.objects == 0) {
+          missingTarget = MissingGroup(targets.objectsFailure);
+          break;
+        }
         Skipping([&] { KXTreeRef->MoveItem(object, targets.objects); });
-        if (annotated) Skipping([&] { KXTreeRef->MoveItem(annotation, targets.annotations); });
+        if (annotated && targets.annotations == 0 && !missingTarget)
+          missingTarget = MissingGroup(targets.annotationsFailure);
+        if (annotated && targets.annotations != 0)
+          Skipping([&] { KXTreeRef->MoveItem(annotation, targets.annotations); });
         removed[static_cast<std::size_t>(row - 1)] = anyRemoved = true;
         break;
       case kExportResult:
@@ -191,20 +229,24 @@ void VXSearch::PerformAction(std::int16_t code) {
   // 9 to 11. From here failures are no longer skipped: the first one ends these steps and is
   // shown once everything the action suspended is restored.
   std::optional<RuntimeError> failure;
+  ExportOutcome exported;
   try {
     if (code == kExportResult) {
       restoreExport.Dismiss();
-      ExportGroup(*plan);
+      exported = ExportGroup(*plan);
     }
     if ((code == kEdit || code == kEditAnnotations) && collected > 0) {
       editList.resize(collected);
       collected = 0;
       KXTreeRef->EditItems(Variant(std::move(editList)));
     }
-    if (code == kMoveCollection || code == kExportResult || code == kDelete) {
+    // Rows that stayed for want of a result group keep their selection and the count.
+    if (code == kMoveCollection && targets.objects == 0 && missingTarget) throw *missingTarget;
+    if (code == kMoveCollection || exported.exported || code == kDelete) {
       SelectedCount = 0;
       FoundObjects.SetCaption("0 Objects selected");
     }
+    if (missingTarget) throw *missingTarget;
   } catch (const RuntimeError& e) {
     failure = e;
   }
@@ -222,7 +264,10 @@ void VXSearch::PerformAction(std::int16_t code) {
   step([&] { actionParam->Release(); });
   hourglass.Release();
   ListView1.SetFocus();
-  if (failure) ShowError(*failure);
+  if (failure)
+    ShowError(*failure);
+  else if (!exported.notice.empty())
+    ui_.MessageBox(exported.notice, kMsgOkOnly, CommonDialog1.DialogTitle());
 }
 
 void VXSearch::PerformMenuEntry_Click(int code) {

@@ -1,8 +1,9 @@
-// The Perform actions end to end through the reference viewer, on a layer of 10^6 features with
-// every other row selected: Show Exclusive, Group Selected, Delete and Export (the menu entry's
-// click, confirmations answered Yes, the save dialog returning a path). Beside the export, the
-// same features written to a shapefile with GDAL directly, from values already at hand: the
-// bound the export's own work (gathering, decoding the attribute texts, moving back) adds to.
+// The Perform actions end to end through the reference viewer, on layers of 10^4 to 10^6
+// features with 131,677 rows in 10^6 selected, spread evenly, so that their growth shows: Show
+// Exclusive, Hide Exclusive, Group Selected, Delete and Export (the menu entry's click,
+// confirmations answered Yes, the save dialog returning a path). Beside the export, its write
+// alone (the shape export plug-in), and the same features written to a shapefile with GDAL
+// directly from values already at hand, on disk and in GDAL's memory file system.
 #include <benchmark/benchmark.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
@@ -10,12 +11,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "control/vxsearch.h"
+#include "host/kx_shape_exporter.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
 #include "viewer/host_registry.h"
@@ -27,13 +30,36 @@ namespace {
 namespace fs = std::filesystem;
 using vx::viewer::FeatureData;
 
-constexpr std::int64_t kRows = 1'000'000;
+// The sizes of layer the actions run on.
+constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
 const char* const kNames[] = {"Paris", "Rome", "Zürich", "New York", "Lagos & Co"};
+// Rows selected per 10^6.
+constexpr std::int64_t kSelectedPerMillion = 131'677;
+
+// Whether feature i (from 0) is among the selected: one row in every 10^6 / 131,677.
+bool Selected(std::int64_t i) {
+  return (i + 1) * kSelectedPerMillion / 1'000'000 > i * kSelectedPerMillion / 1'000'000;
+}
+// How many of `rows` features are selected.
+std::int64_t SelectedOf(std::int64_t rows) {
+  return rows * kSelectedPerMillion / 1'000'000;
+}
 
 double PeakRssMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Registers GDAL's drivers and opens its coordinate system database once, ahead of any timing,
+// so that neither the export nor GDAL's own write pays for them in its first run.
+void PrepareGdal() {
+  static const bool prepared = [] {
+    GDALAllRegister();
+    OGRSpatialReference srs;
+    return srs.importFromEPSG(4326) == OGRERR_NONE;
+  }();
+  (void)prepared;
 }
 
 // The values of feature i, as the attribute text holds them and as GDAL is given them.
@@ -76,17 +102,17 @@ struct Folder {
   fs::path path;
 };
 
-// The viewer with one layer of kRows point features, the panel showing it, every other row
-// selected as a user's clicks would leave it.
+// The viewer with one layer of `rows` point features, the panel showing it, the rows of the
+// selected features selected as a user's clicks would leave them.
 struct Scene {
-  Scene() {
+  explicit Scene(std::int64_t rows) : rows(rows) {
     vx::viewer::RegisterHostObjects(registry, host);
     panel = std::make_unique<vx::VXSearch>(registry, ui);
     auto& tree = host->Tree();
-    tree.Reserve(kRows + 1, kRows);
+    tree.Reserve(rows + 3, rows);  // as a load reserves: room for the groups an action makes
     layer = tree.AddGroup(0, "generated");
     tree.SetClientData(layer, "LayerBaseInfo", Schema());
-    for (std::int64_t i = 0; i < kRows; ++i) {
+    for (std::int64_t i = 0; i < rows; ++i) {
       const Values v = ValuesOf(i);
       std::string name = v.name;
       if (name.find('&') != std::string::npos) name.replace(name.find('&'), 1, "&amp;");
@@ -100,14 +126,15 @@ struct Scene {
     auto& table = panel->ListView1;
     {
       vx::forms::ListView::UpdateBatch batch(table);
-      for (std::int64_t r = 1; r <= table.RowCount(); r += 2)
-        table.SetSelected(r, true);
+      for (std::int64_t r = 1; r <= table.RowCount(); ++r)
+        if (Selected(r - 1)) table.SetSelected(r, true);
     }
     panel->ListView1_Click();
     ui.defaultAnswer = vx::kAnswerYes;
     ui.defaultSavePath = (folder.path / "export.shp").string();
   }
 
+  std::int64_t rows;
   Folder folder;
   vx::ObjectRegistry registry;
   vx::HeadlessUi ui;
@@ -116,6 +143,24 @@ struct Scene {
   vx::ItemId layer = 0;
 };
 
+// Each run once per repetition, the fastest of three reported beside the mean, so that a
+// machine busy with other work for a moment does not bend the growth.
+void Repeated(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->ComputeStatistics(
+          "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+      ->DisplayAggregatesOnly(true);
+}
+
+// Each action on every size, once per repetition (Group Selected and Delete change the scene).
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t rows : kSizes)
+    b->Arg(rows);
+  Repeated(b);
+}
+
 // Runs `action` once per iteration on a fresh scene (Group Selected and Delete change it for
 // good), timing the action alone. `check` says whether it did what it should.
 template <typename Action, typename Check>
@@ -123,7 +168,7 @@ void RunAction(benchmark::State& state, Action action, Check check) {
   std::int64_t selected = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Scene scene;
+    Scene scene(state.range(0));
     selected = scene.panel->SelectedCount;
     state.ResumeTiming();
     action(*scene.panel);
@@ -135,64 +180,112 @@ void RunAction(benchmark::State& state, Action action, Check check) {
       state.SkipWithError("the action did not do what it should");
     state.ResumeTiming();
   }
-  state.counters["rows"] = static_cast<double>(kRows);
+  state.counters["rows"] = static_cast<double>(state.range(0));
   state.counters["selected"] = static_cast<double>(selected);
   state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+
+// Whether the first features of the layer are shown exactly when they are selected (`shown`
+// true) or exactly when they are not.
+bool ShownAsSelected(const Scene& s, bool shown) {
+  const auto& tree = s.host->Tree();
+  vx::ItemId item = tree.FirstChild(s.layer);
+  for (std::int64_t i = 0; i < 32 && item != 0; ++i, item = tree.NextSibling(item))
+    if (tree.Visible(item) != (Selected(i) == shown)) return false;
+  return true;
 }
 
 void BM_ShowExclusive(benchmark::State& state) {
   RunAction(
       state, [](vx::VXSearch& p) { p.ShowExclusive_Click(); },
-      [](Scene& s) {
-        const auto& tree = s.host->Tree();
-        const vx::ItemId first = tree.FirstChild(s.layer);
-        return tree.Visible(first) && !tree.Visible(tree.NextSibling(first));
-      });
+      [](Scene& s) { return ShownAsSelected(s, true); });
 }
-BENCHMARK(BM_ShowExclusive)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShowExclusive)->Apply(Sizes);
+
+void BM_HideExclusive(benchmark::State& state) {
+  RunAction(
+      state, [](vx::VXSearch& p) { p.HideExclusive_Click(); },
+      [](Scene& s) { return ShownAsSelected(s, false); });
+}
+BENCHMARK(BM_HideExclusive)->Apply(Sizes);
 
 void BM_GroupSelected(benchmark::State& state) {
   RunAction(
       state, [](vx::VXSearch& p) { p.MoveCollection_Click(); },
       [](Scene& s) {
         const vx::ItemId group = s.host->Tree().FindByName("AttributeResult_");
-        return group != 0 && s.host->Tree().Children(group).size() == kRows / 2 &&
-               s.panel->ListView1.RowCount() == kRows / 2;
+        return group != 0 && std::ssize(s.host->Tree().Children(group)) == SelectedOf(s.rows) &&
+               s.panel->ListView1.RowCount() == s.rows - SelectedOf(s.rows);
       });
 }
-BENCHMARK(BM_GroupSelected)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GroupSelected)->Apply(Sizes);
 
 void BM_Delete(benchmark::State& state) {
   RunAction(
       state, [](vx::VXSearch& p) { p.Delete_Click(); },
       [](Scene& s) {
-        return s.host->Tree().Children(s.layer).size() == kRows / 2 &&
-               s.panel->ListView1.RowCount() == kRows / 2;
+        const std::int64_t left = s.rows - SelectedOf(s.rows);
+        return std::ssize(s.host->Tree().Children(s.layer)) == left &&
+               s.panel->ListView1.RowCount() == left;
       });
 }
-BENCHMARK(BM_Delete)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Delete)->Apply(Sizes);
 
 void BM_Export(benchmark::State& state) {
+  PrepareGdal();
   RunAction(
       state, [](vx::VXSearch& p) { p.ExportResult_Click(); },
       [](Scene& s) {
         GDALDatasetUniquePtr ds(
             GDALDataset::Open(s.ui.defaultSavePath.c_str(), GDAL_OF_VECTOR, nullptr));
-        return ds && ds->GetLayer(0)->GetFeatureCount() == kRows / 2 &&
-               s.host->Tree().Children(s.layer).size() == kRows;
+        return ds && ds->GetLayer(0)->GetFeatureCount() == SelectedOf(s.rows) &&
+               std::ssize(s.host->Tree().Children(s.layer)) == s.rows;
       });
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Export)->Apply(Sizes);
 
-// The same half of the features, with the same fields and widths, written with GDAL directly:
+// The export's write alone: the shape export plug-in writing the selected features, gathered in
+// a group as the export gathers them, to a shapefile on disk (reading them from the tree,
+// decoding their attribute texts, writing the files beside the path and putting them in its
+// place). BM_GdalDirect/1 is GDAL's write of the same features into memory.
+void BM_ShapefileWrite(benchmark::State& state) {
+  PrepareGdal();
+  std::int64_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Scene scene(state.range(0));
+    auto& tree = scene.host->Tree();
+    const vx::ItemId group = tree.AddGroup(0, "gathered");
+    tree.SetClientData(group, "LayerBaseInfo", Schema());
+    std::int64_t i = 0;
+    for (const vx::ItemId item : tree.Children(scene.layer))
+      if (Selected(i++)) tree.Move(item, group);
+    const auto exporter = scene.registry.CreateAs<vx::KXShapeExporter>(vx::kShapePluginProgId);
+    const std::string request = "<FileName>" + scene.ui.defaultSavePath + "</FileName>";
+    state.ResumeTiming();
+    exporter->Export(group, request);
+    state.PauseTiming();
+    GDALDatasetUniquePtr ds(
+        GDALDataset::Open(scene.ui.defaultSavePath.c_str(), GDAL_OF_VECTOR, nullptr));
+    written = ds ? ds->GetLayer(0)->GetFeatureCount() : -1;
+    if (written != SelectedOf(state.range(0))) state.SkipWithError("not every feature was written");
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = static_cast<double>(written);
+  state.counters["peak_rss_MiB"] = PeakRssMiB();
+}
+BENCHMARK(BM_ShapefileWrite)->Apply(Sizes);
+
+// The same selected features, with the same fields and widths, written with GDAL directly:
 // to a file on disk (argument 0), the way a program would write it, and into GDAL's in-memory
 // file system (argument 1), GDAL's own share of the work.
 void BM_GdalDirect(benchmark::State& state) {
-  GDALAllRegister();
+  PrepareGdal();
+  const std::int64_t rows = state.range(1);
   std::vector<Values> values;
-  values.reserve(kRows / 2);
-  for (std::int64_t i = 0; i < kRows; i += 2)
-    values.push_back(ValuesOf(i));
+  values.reserve(static_cast<std::size_t>(SelectedOf(rows)));
+  for (std::int64_t i = 0; i < rows; ++i)
+    if (Selected(i)) values.push_back(ValuesOf(i));
   Folder folder;
   const std::string path =
       state.range(0) == 0 ? (folder.path / "direct.shp").string() : "/vsimem/direct/direct.shp";
@@ -228,7 +321,7 @@ void BM_GdalDirect(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(values.size());
   state.counters["peak_rss_MiB"] = PeakRssMiB();
 }
-BENCHMARK(BM_GdalDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GdalDirect)->ArgsProduct({{0, 1}, {kSizes[0], kSizes[1], kSizes[2]}})->Apply(Repeated);
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // Loading a GeoPackage of world-city points the way `vxsearch --query Q data.gpkg` does, stage
-// by stage, beside GDAL reading the same file (alone and into a memory dataset, as
-// `ogr2ogr -f Memory` does) and SQLite holding the same rows. Every stage reports its best time
-// over its iterations and the peak memory one run of it adds, per row; BM_Ratios then relates
-// the stages measured in the same run.
+// by stage, beside GDAL reading the same file (feature by feature, as its Arrow stream, and into
+// a memory dataset, as `ogr2ogr -f Memory` does) and SQLite holding the same rows. Every stage
+// reports its best time over its iterations and the peak memory one run of it adds, per row;
+// BM_Ratios then relates the stages measured in the same run.
 #include <benchmark/benchmark.h>
+#include <ogr_api.h>
+#include <ogr_recordbatch.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -105,6 +107,27 @@ void BM_GdalRead(benchmark::State& state) {
   });
 }
 
+// GDAL's Arrow stream (OGR_L_GetArrowStream): every batch of typed columns, the geometry's
+// bytes among them, read and released.
+void BM_GdalArrow(benchmark::State& state) {
+  const std::string path = bench::CitiesDataset(state.range(0));
+  Stage(state, "gdal_arrow", [&] {
+    GDALDatasetUniquePtr ds = Open(path);
+    OGRLayerH layer = OGRLayer::ToHandle(ds->GetLayer(0));
+    ArrowArrayStream stream{};
+    if (!OGR_L_GetArrowStream(layer, &stream, nullptr)) return;
+    std::int64_t rows = 0;
+    for (;;) {
+      ArrowArray batch{};
+      if (stream.get_next(&stream, &batch) != 0 || !batch.release) break;
+      rows += batch.length;
+      batch.release(&batch);
+    }
+    stream.release(&stream);
+    benchmark::DoNotOptimize(rows);
+  });
+}
+
 // GDAL copying the layer into a memory dataset, as `ogr2ogr -f Memory` does.
 void BM_GdalToMemory(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
@@ -188,12 +211,19 @@ void BM_Import(benchmark::State& state) {
 // The whole load: the import, then the panel's ReloadLayer (what `vxsearch --fields` does).
 void BM_Load(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
+  std::size_t treeBytes = 0, tableBytes = 0;
   Stage(state, "load", [&] {
     Viewer v;
     v.Import(path);
     v.panel->SetLayerID(v.layer);
     benchmark::DoNotOptimize(v.panel->ListView1.RowCount());
+    treeBytes = v.host->Tree().MemoryBytes();
+    tableBytes = v.panel->ListView1.MemoryBytes();
   });
+  // What the tree and the result table hold once loaded.
+  const auto rows = static_cast<double>(state.range(0));
+  state.counters["tree_bytes_per_row"] = static_cast<double>(treeBytes) / rows;
+  state.counters["table_bytes_per_row"] = static_cast<double>(tableBytes) / rows;
 }
 
 // One viewer per size, loaded once, for the stages after the load.
@@ -229,6 +259,31 @@ void BM_Query(benchmark::State& state) {
   state.counters["selected"] = static_cast<double>(v.panel->SelectedCount);
 }
 
+// The same query as the first one after a load, in a viewer loaded afresh for every iteration.
+void BM_QueryCold(benchmark::State& state) {
+  const std::string path = bench::CitiesDataset(state.range(0));
+  WarmUp(path);
+  double best = 1e300;
+  std::int64_t selected = 0;
+  for (auto _ : state) {
+    Viewer v;
+    v.Import(path);
+    v.panel->SetLayerID(v.layer);
+    v.panel->Query.SetText(kQuery);
+    const auto start = std::chrono::steady_clock::now();
+    v.panel->NewSearch_Click();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count());
+    best = std::min(best, took.count());
+    selected = v.panel->SelectedCount;
+    if (!v.ui.messages.empty()) state.SkipWithError("the query failed");
+  }
+  BestTimes()[{"query_cold", state.range(0)}] = best;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["selected"] = static_cast<double>(selected);
+}
+
 // The result table written as TSV.
 void BM_Tsv(benchmark::State& state) {
   Viewer& v = Loaded(state.range(0));
@@ -248,6 +303,8 @@ void BM_Ratios(benchmark::State& state) {
   state.counters["import_over_gdal_read"] =
       (best("import") - best("gdal_read")) / best("gdal_read");
   state.counters["load_over_gdal_memory"] = best("load") / best("gdal_memory");
+  state.counters["load_over_gdal_arrow"] = best("load") / best("gdal_arrow");
+  state.counters["query_cold_over_warm"] = best("query_cold") / best("query");
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
@@ -256,12 +313,14 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_GdalRead)->Apply(Sizes);
+BENCHMARK(BM_GdalArrow)->Apply(Sizes);
 BENCHMARK(BM_GdalToMemory)->Apply(Sizes);
 BENCHMARK(BM_SqliteRows)->Apply(Sizes);
 BENCHMARK(BM_Import)->Apply(Sizes);
 BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_Reload)->Apply(Sizes);
 BENCHMARK(BM_Query)->Apply(Sizes);
+BENCHMARK(BM_QueryCold)->Apply(Sizes);
 BENCHMARK(BM_Tsv)->Apply(Sizes);
 BENCHMARK(BM_Ratios)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(1);
 

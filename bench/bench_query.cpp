@@ -42,6 +42,24 @@ void BM_Query(benchmark::State& state) {
   state.counters["selected"] = static_cast<double>(f.panel->SelectedCount);
 }
 
+// The first run of a query after the layer is loaded (assigned again before every iteration,
+// which the timing leaves out).
+void BM_QueryCold(benchmark::State& state) {
+  Fixture& f = FixtureFor(static_cast<int>(state.range(0)));
+  const Query& q = kQueries[state.range(1)];
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.panel->SetLayerID(std::to_string(f.layer));
+    f.panel->Query.SetText(q.panel);
+    state.ResumeTiming();
+    f.panel->NewSearch_Click();
+    benchmark::DoNotOptimize(f.panel->SelectedCount);
+  }
+  if (!f.ui.messages.empty()) state.SkipWithError("the query failed");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["selected"] = static_cast<double>(f.panel->SelectedCount);
+}
+
 // The same rows in an in-memory SQLite table.
 struct SqliteTable {
   sqlite3* db = nullptr;
@@ -104,6 +122,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Query)->Apply(Sizes);
+BENCHMARK(BM_QueryCold)->Apply(Sizes)->Iterations(3);
 BENCHMARK(BM_SqliteAnchor)->Apply(Sizes);
 
 }  // namespace

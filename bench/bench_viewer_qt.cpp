@@ -1,6 +1,7 @@
-// Frames of the desktop viewer with 10^4 and 10^6 features loaded and handed to the panel, on
-// Qt's offscreen platform: a page of the result table scrolled and painted, the map panned,
-// rendered and painted. Each iteration is one frame, so the time per iteration is the frame
+// Frames of the desktop viewer at 1600 x 1000 with 10^4 and 10^6 features (longitude/latitude
+// points over the globe, drawn over the basemap) loaded and handed to the panel, on Qt's
+// offscreen platform: a page of the result table scrolled and painted, the map panned, rendered
+// and painted. Each iteration is one frame, so the time per iteration is the frame
 // time. A third benchmark measures what a table view over the loaded rows adds to the process's
 // resident memory, per row: the model reads the panel's list and copies no row text.
 #include <benchmark/benchmark.h>
@@ -42,9 +43,14 @@ struct Loaded {
           "<FieldsData><name t=\"0,20\">" + std::string(kNames[i % 5]) + "</name><pop t=\"1,10\">" +
           std::to_string(i * 7919 % 1000000) + "</pop><code t=\"0,8\">c" + std::to_string(i % 977) +
           "</code><area t=\"2,12\">" + std::to_string(i % 1000) + ".5</area></FieldsData>";
-      tree.AddFeature(layer, id, {id, double(i % 1000), double(i / 1000), 0, text});
+      // A grid over the globe, a point every 0.36 degrees of longitude.
+      const double x = -180 + 0.36 * double(i % 1000);
+      const double y = -80 + 160.0 * double(i / 1000) / double(std::max<std::int64_t>(1, n / 1000));
+      tree.AddFeature(layer, id, {id, x, y, 0, text});
     }
-    viewer.Show();
+    viewer.Show(true);
+    viewer.Main().showNormal();
+    viewer.Main().resize(1600, 1000);
     viewer.Main().Map().FitToExtent();
     viewer.Main().AssignLayer(layer);
     QCoreApplication::processEvents();
@@ -53,16 +59,18 @@ struct Loaded {
   vx::ItemId layer = 0;
 };
 
-// One scene at a time: a scene of another size replaces the one before.
+// One scene at a time: a scene of another size replaces the one before. It goes before the
+// application does (see main).
+std::unique_ptr<Loaded> gLoaded;
+std::int64_t gLoadedSize = -1;
+
 Loaded& LoadedWith(std::int64_t n) {
-  static std::unique_ptr<Loaded> loaded;
-  static std::int64_t size = -1;
-  if (size != n) {
-    loaded.reset();
-    loaded = std::make_unique<Loaded>(n);
-    size = n;
+  if (gLoadedSize != n) {
+    gLoaded.reset();
+    gLoaded = std::make_unique<Loaded>(n);
+    gLoadedSize = n;
   }
-  return *loaded;
+  return *gLoaded;
 }
 
 void BM_TableScrollFrame(benchmark::State& state) {
@@ -105,6 +113,8 @@ void BM_MapPanFrame(benchmark::State& state) {
     map.repaint();
   }
   state.counters["drawn"] = double(map.Scene().PointCount());
+  state.counters["density"] = map.Scene().DrewDensity() ? 1 : 0;
+  state.counters["map_px"] = double(map.width()) * map.height();
   state.counters["frames_per_s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -113,6 +123,42 @@ BENCHMARK(BM_MapPanFrame)
     ->Args({10'000, 0})
     ->Args({1'000'000, 0})
     ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Edit > Undo of a panel action on half of 10^6 rows: Group Selected (range(0) 3) or Delete
+// (7), every other row selected. The time is the whole undo as the user waits for it: the
+// journal putting the tree back, the panel's layer assigned again (its 10^6 rows reloaded) and
+// the frame after. A redo follows each undo, untimed, so every iteration undoes the same.
+void BM_UndoOfHalfTheRows(benchmark::State& state) {
+  Loaded& l = LoadedWith(1'000'000);
+  Viewer& v = l.viewer;
+  v.Ui().SetInteractive(false, vx::kAnswerYes);
+  vx::forms::ListView& list = v.Panel().ListView1;
+  const int code = static_cast<int>(state.range(0));
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, r % 2 == 0);
+  }
+  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  v.PanelView().Run([&] { v.Panel().PerformMenuEntry_Click(code); });
+  const std::int64_t undone = list.RowCount();
+  for (auto _ : state) {
+    v.Main().Undo();
+    state.PauseTiming();
+    if (list.RowCount() != 1'000'000) state.SkipWithError("the rows did not come back");
+    v.Main().Redo();
+    state.ResumeTiming();
+  }
+  v.Main().Undo();
+  state.counters["items"] = double(1'000'000 - undone);
+  state.counters["rows_after_undo"] = double(list.RowCount());
+}
+BENCHMARK(BM_UndoOfHalfTheRows)
+    ->ArgName("action")
+    ->Arg(3)
+    ->Arg(7)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TableViewMemory(benchmark::State& state) {
@@ -149,5 +195,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gLoaded.reset();
   return 0;
 }

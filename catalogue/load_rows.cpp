@@ -21,8 +21,10 @@ void VXSearch::LoadRows(std::string_view group) {
   };
   enum class Step { Enter, Visit, Advance };
 
+  const ItemId layer = ToLong(Variant(group));
+  if (LoadRowsAtOnce(layer)) return;
   std::vector<Level> levels;
-  levels.push_back({ToLong(Variant(group))});
+  levels.push_back({layer});
   // After the current level moved to its next item: visit it, or, when there is none, the
   // level is done and the enclosing one moves on.
   auto NextStep = [&levels] {

@@ -1,5 +1,6 @@
 // Rebuilding the field list and the result columns from the assigned layer.
 #include <string>
+#include <vector>
 
 #include "control/busy.h"
 #include "control/vxsearch.h"
@@ -31,32 +32,59 @@ std::int16_t TypeCodeOf(const Variant& t) {
 
 }  // namespace
 
+void VXSearch::QueryColumnsToKeep(std::vector<int>& numbers, std::vector<int>& texts) const {
+  // X, Y and the numeric fields as numbers, the text fields as text (a text field's value
+  // stands in a query only in a text test, any other field's only as a bare value).
+  numbers.clear();
+  texts.clear();
+  for (int c = 3; c <= ListView1.ColumnCount(); ++c) {
+    const int entry = c <= 4 ? 0 : c - 4;
+    if (entry >= SearchAttribute.ListCount()) continue;
+    (SearchAttribute.ItemData(entry) == 0 ? texts : numbers).push_back(c);
+  }
+}
+
 void VXSearch::ReloadLayer() {
-  RenderLockGuard renderLock(*KXRenderRef);
   bool cleared = false;
   try {
-    while (SearchAttribute.ListCount() > 0)
-      SearchAttribute.RemoveItem(0);
-    while (ListView1.ColumnCount() > 0)
-      ListView1.RemoveColumn(1);
-    // Every row goes, the last first; in one step, as the batch announces it anyway.
-    ListView1.ClearRows();
-    boundColumns_.reset();
+    RenderLockGuard renderLock(*KXRenderRef);
+    ClearLayer();
     cleared = true;
-    SelectedCount = 0;
     LoadCatalogue(LayerID);
+    if (!boundColumns_) boundColumns_ = std::make_unique<BoundColumns>();
     {
       HiddenGuard hidden(ListView1);
       forms::ListView::UpdateBatch batch(ListView1);
       LoadRows(LayerID);
     }
+    // The columns as queries read them, worked out once the rows are loaded, unless the load
+    // worked them out as it made the rows.
+    if (!boundColumns_->Follows(ListView1)) {
+      std::vector<int> numbers, texts;
+      QueryColumnsToKeep(numbers, texts);
+      boundColumns_->Keep(ListView1, numbers, texts);
+    }
     FoundObjects.SetCaption(kZeroSelected);
+    renderLock.Release();
   } catch (...) {
-    // The table was emptied, so the count display must not go on showing an old count.
-    if (cleared) FoundObjects.SetCaption(kZeroSelected);
+    // Whatever ends the reload, no row of the previous layer stays: under the LayerID and
+    // HasAnnotations now set, an action on one would reach the wrong items. The count display
+    // follows the emptied table.
+    if (!cleared) ClearLayer();
+    FoundObjects.SetCaption(kZeroSelected);
     throw;
   }
-  renderLock.Release();
+}
+
+void VXSearch::ClearLayer() {
+  while (SearchAttribute.ListCount() > 0)
+    SearchAttribute.RemoveItem(0);
+  while (ListView1.ColumnCount() > 0)
+    ListView1.RemoveColumn(1);
+  // Every row goes, the last first; in one step, as the batch announces it anyway.
+  ListView1.ClearRows();
+  boundColumns_.reset();
+  SelectedCount = 0;
 }
 
 void VXSearch::LoadCatalogue(std::string layerId) {

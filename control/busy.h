@@ -12,20 +12,9 @@ namespace vx {
 
 class RenderLockGuard {
  public:
-  // Locks rendering. A lock call that fails may still have taken the lock (the host can report
-  // an error after doing its work), so it is answered with one unlock, whose own failure (a
-  // host that did not lock refuses it) is dropped: a failed lock never leaves rendering locked.
-  explicit RenderLockGuard(KXRender& render) : render_(&render) {
-    try {
-      render_->SetRenderLock(1);
-    } catch (...) {
-      try {
-        render_->SetRenderLock(0);
-      } catch (...) {  // the lock's error is the one to report
-      }
-      throw;
-    }
-  }
+  // Locks rendering. A lock call that fails is not answered with an unlock: the lock was not
+  // taken, and an unlock would release one that someone else holds.
+  explicit RenderLockGuard(KXRender& render) : render_(&render) { render_->SetRenderLock(1); }
   ~RenderLockGuard() {
     // An unlock that failed (here or in Release) is tried again, so that one failing call
     // does not leave the host's rendering locked for good.

@@ -298,6 +298,8 @@ class VXSearch {
   void SetUpControls();
   // Disconnects the event receiver from the host; a failure to do so is dropped.
   void Disconnect() noexcept;
+  // Empties the field list and the result table (columns and rows) and sets SelectedCount to 0.
+  void ClearLayer();
   // Enters the layer `layerId` (see EnterLayer) and builds the columns and the field list from
   // its first feature (see AddFieldColumns).
   void LoadCatalogue(std::string layerId);
@@ -312,6 +314,13 @@ class VXSearch {
   void LoadRows(std::string_view group);
   // Loads the row of the non-group item `item`.
   void LoadRow(ItemId item);
+  // Adds the rows of the feature objects below `group` as LoadRows does, read in one go where
+  // the host offers that, and keeps the query columns of them; false, with nothing added,
+  // where they must be read item by item.
+  bool LoadRowsAtOnce(ItemId group);
+  // The columns a query reads from the table worked out at load: X, Y and the numeric fields
+  // as numbers, the text fields as text (1-based).
+  void QueryColumnsToKeep(std::vector<int>& numbers, std::vector<int>& texts) const;
   // Shows a trapped error as description immediately followed by source, OK only.
   void ShowError(const class RuntimeError& error);
   // The picking cursor's path: the folder of the file holding the panel's code, then the
@@ -322,14 +331,15 @@ class VXSearch {
   // Runs the query over every row with `engine`; `working` holds the row's expression as far
   // as it was rewritten when an error leaves.
   void RunQueryRows(script::ScriptControl& engine, std::string& working);
-  // Asks the save dialog for a file and prepares the export group; nullopt when cancelled.
+  // Asks the save dialog for a file, records where the layer's objects are and prepares the
+  // export group; nullopt when cancelled (or, after showing why, when the layer cannot be read).
   std::optional<ExportPlan> PrepareExport();
-  // Hands the export group to the shape export plug-in and moves the objects back.
-  void ExportGroup(const ExportPlan& plan);
-  // Moves the export group's children back into LayerID and deletes the temporary group
-  // (kept when it is empty and `keepEmpty`, or when a child could not be moved back). Returns
-  // whether the group had a child; raises the first failure.
-  bool ReturnExportedObjects(const ExportPlan& plan, bool keepEmpty);
+  // Hands the export group to the shape export plug-in, unless nothing reached it, and moves
+  // the objects back; says whether it exported and what the user is to be told.
+  ExportOutcome ExportGroup(const ExportPlan& plan);
+  // Moves the export group's children back to their groups and places, and deletes the
+  // temporary group once it is empty; raises the first failure that was not made good.
+  void ReturnExportedObjects(const ExportPlan& plan);
   // Asks the Yes/No question `text` titled `title`, Yes being the default; true for Yes.
   bool Confirm(std::string_view title, std::string_view text);
 

@@ -25,10 +25,10 @@ void HeadlessUi::ShowPanelWindow(int command) {
 
 std::string HeadlessUi::ShowSaveDialog(const forms::CommonDialog& dialog) {
   dialogTitles.push_back(dialog.DialogTitle());
-  if (savePaths.empty()) return defaultSavePath;
+  if (savePaths.empty()) return dialog.WithDefaultExt(defaultSavePath);
   std::string path = std::move(savePaths.front());
   savePaths.pop_front();
-  return path;
+  return dialog.WithDefaultExt(std::move(path));
 }
 
 int HeadlessUi::PopupMenu(const std::vector<const forms::Control*>& entries, float x, float y) {

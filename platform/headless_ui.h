@@ -37,7 +37,9 @@ class HeadlessUi : public UiServices {
   std::deque<int> answers;
   // The answer of a question when `answers` is empty: its default button, Yes, unless set.
   int defaultAnswer = kAnswerYes;
-  // Paths for the next save dialogs; when empty the dialog returns defaultSavePath.
+  // Paths for the next save dialogs; when empty the dialog returns defaultSavePath. The
+  // dialog's default extension is added to a path whose file name has none, as a desktop save
+  // dialog adds it.
   std::deque<std::string> savePaths;
   // What a save dialog returns when `savePaths` is empty: "" (cancelled) unless set.
   std::string defaultSavePath;

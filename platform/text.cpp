@@ -1,9 +1,8 @@
 #include "platform/text.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
+
+#include "platform/case_mapping.h"
 
 namespace vx {
 
@@ -29,12 +28,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// The built-in C.UTF-8 locale of glibc, whose LC_CTYPE carries the Unicode case mappings.
-locale_t CaseLocale() {
-  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  return locale;
-}
-
 // The simple lower- or upper-case mapping of one UTF-16 unit, kept one unit to one unit.
 char16_t MapUnit(char16_t unit, bool lower) {
   if (unit < 0x80) {
@@ -42,12 +35,9 @@ char16_t MapUnit(char16_t unit, bool lower) {
     return static_cast<char16_t>(lower ? AsciiLower(c) : AsciiUpper(c));
   }
   if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
-  const locale_t locale = CaseLocale();
-  if (!locale) return unit;
-  const wint_t wide = static_cast<wint_t>(unit);
-  const wint_t mapped = lower ? towlower_l(wide, locale) : towupper_l(wide, locale);
-  if (mapped > 0xFFFF || (mapped >= 0xD800 && mapped <= 0xDFFF)) return unit;
-  return static_cast<char16_t>(mapped);
+  const char16_t mapped = MapCaseUnit(unit, lower);
+  if (mapped >= 0xD800 && mapped <= 0xDFFF) return unit;
+  return mapped;
 }
 
 // Decodes the character at `i` and advances `i` past it.
@@ -232,6 +222,14 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) noexcept {
   return text.size() >= prefix.size() &&
          EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) noexcept {
+  if (text.size() <= maxBytes) return text;
+  std::size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return text.substr(0, cut);
 }
 
 }  // namespace vx

@@ -45,6 +45,10 @@ std::size_t Utf16Length(std::string_view utf8);
 // characters that is at most `units` long (a character that would be cut in half is left out).
 std::size_t Utf16PrefixBytes(std::string_view utf8, std::size_t units);
 
+// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
+// sequence.
+std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) noexcept;
+
 // Whether the text is well-formed UTF-8 (no byte would read as U+FFFD).
 bool IsWellFormedUtf8(std::string_view text);
 

@@ -6,28 +6,52 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/pugi_xml_document.h"
 
 namespace vx {
 
 std::string_view XmlNode::TagName() const {
   if (!IsElement()) Raise(err::kNoSuchMember);
-  return node_.name();
+  return impl_->TagName();
 }
 
 Variant XmlNode::GetAttribute(std::string_view name) const {
-  for (auto a : node_.attributes())
-    if (name == a.name()) return Variant(std::string(a.value()));
-  return Variant::Null();
+  return impl_ ? impl_->GetAttribute(name) : Variant::Null();
 }
 
 std::vector<XmlNode> XmlNode::ChildNodes() const {
-  std::vector<XmlNode> children;
-  for (auto c : node_.children())
-    children.emplace_back(c);
-  return children;
+  return impl_ ? impl_->ChildNodes() : std::vector<XmlNode>{};
 }
 
 namespace {
+
+// A node of a PugiXmlDocument.
+class PugiNode final : public XmlNodeImpl {
+ public:
+  explicit PugiNode(pugi::xml_node node) : node_(node) {}
+
+  // The handle of `node`; empty for pugixml's empty node.
+  static XmlNode Of(pugi::xml_node node) {
+    return node ? XmlNode(std::make_shared<const PugiNode>(node)) : XmlNode();
+  }
+
+  bool IsElement() const override { return node_.type() == pugi::node_element; }
+  std::string_view TagName() const override { return node_.name(); }
+  Variant GetAttribute(std::string_view name) const override {
+    for (auto a : node_.attributes())
+      if (name == a.name()) return Variant(std::string(a.value()));
+    return Variant::Null();
+  }
+  std::vector<XmlNode> ChildNodes() const override {
+    std::vector<XmlNode> children;
+    for (auto c : node_.children())
+      children.push_back(Of(c));
+    return children;
+  }
+
+ private:
+  pugi::xml_node node_;
+};
 
 // Whether `c` is a character XML 1.0 allows in a document.
 bool IsXmlChar(std::uint32_t c) {
@@ -107,7 +131,7 @@ bool PassesStrictChecks(const pugi::xml_document& raw, std::string_view text) {
 
 }  // namespace
 
-bool XmlDocument::LoadXml(std::string_view text) {
+bool PugiXmlDocument::LoadXml(std::string_view text) {
   // Comments and processing instructions are nodes of the document, as in a DOM; whitespace-only
   // text between elements is dropped, as a DOM load does by default. No DTD is processed, so
   // only the predefined entities are defined. Parsed as a fragment so that text outside the root
@@ -139,20 +163,20 @@ bool XmlDocument::LoadXml(std::string_view text) {
   return wellFormed;
 }
 
-XmlNode XmlDocument::DocumentElement() const {
-  return XmlNode(doc_.document_element());
+XmlNode PugiXmlDocument::DocumentElement() const {
+  return PugiNode::Of(doc_.document_element());
 }
 
-XmlNode XmlDocument::SelectSingleNode(std::string_view path) const {
+XmlNode PugiXmlDocument::SelectSingleNode(std::string_view path) const {
   try {
-    return XmlNode(doc_.select_node(std::string(path).c_str()).node());
+    return PugiNode::Of(doc_.select_node(std::string(path).c_str()).node());
   } catch (const pugi::xpath_exception& e) {
     throw RuntimeError(err::kInvalidProcedureCall, e.what(), "XmlDocument");
   }
 }
 
 void RegisterXmlDocument(ObjectRegistry& registry) {
-  registry.Register(kXmlDocumentProgId, [] { return std::make_shared<XmlDocument>(); });
+  registry.Register(kXmlDocumentProgId, [] { return std::make_shared<PugiXmlDocument>(); });
 }
 
 }  // namespace vx

@@ -1,13 +1,13 @@
-// An XML DOM document over pugixml, with the part of the DOM the panel uses: load from text,
-// the document element, single-node selection by XPath, child nodes, tag names and attributes.
-// Nodes are light handles; an empty handle is valid and answers every question safely.
+// The XML DOM document the panel creates by ProgID, with the part of the DOM it uses: load from
+// text, the document element, single-node selection by XPath, child nodes, tag names and
+// attributes. Nodes are light handles; an empty handle is valid and answers every question
+// safely. Our own document is PugiXmlDocument (platform/pugi_xml_document.h); the Windows build
+// also offers the platform's own behind the same interface.
 #pragma once
 
 #include <memory>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "platform/objects.h"
 #include "platform/variant.h"
@@ -17,15 +17,31 @@ namespace vx {
 // ProgID of the XML document.
 inline constexpr std::string_view kXmlDocumentProgId = "MSXML.DOMDocument";
 
+class XmlNode;
+
+// One node as a document implementation exposes it.
+class XmlNodeImpl {
+ public:
+  virtual ~XmlNodeImpl() = default;
+  // Whether the node is an element.
+  virtual bool IsElement() const = 0;
+  // The element's tag name (only asked of elements).
+  virtual std::string_view TagName() const = 0;
+  // The attribute's value as a String variant; Null when there is none.
+  virtual Variant GetAttribute(std::string_view name) const = 0;
+  // The node's children in document order.
+  virtual std::vector<XmlNode> ChildNodes() const = 0;
+};
+
 class XmlNode {
  public:
   XmlNode() = default;
-  explicit XmlNode(pugi::xml_node node) : node_(node) {}
+  explicit XmlNode(std::shared_ptr<const XmlNodeImpl> impl) : impl_(std::move(impl)) {}
 
   // Whether the handle refers to no node.
-  bool IsEmpty() const { return !node_; }
+  bool IsEmpty() const { return !impl_; }
   // Whether the node is an element.
-  bool IsElement() const { return node_.type() == pugi::node_element; }
+  bool IsElement() const { return impl_ && impl_->IsElement(); }
   // The element's tag name; error 438 on a node that is not an element (text, comment, ...).
   std::string_view TagName() const;
   // The attribute's value as a String variant; Null when the element has no such attribute.
@@ -35,7 +51,7 @@ class XmlNode {
   std::vector<XmlNode> ChildNodes() const;
 
  private:
-  pugi::xml_node node_;
+  std::shared_ptr<const XmlNodeImpl> impl_;
 };
 
 class XmlDocument : public Object {
@@ -44,17 +60,14 @@ class XmlDocument : public Object {
   // entities other than the five predefined ones, an attribute twice in one element or a
   // misplaced XML declaration make it not so); when not, the document is left empty (no
   // document element).
-  bool LoadXml(std::string_view text);
+  virtual bool LoadXml(std::string_view text) = 0;
   // The root element; empty when nothing well-formed is loaded.
-  XmlNode DocumentElement() const;
+  virtual XmlNode DocumentElement() const = 0;
   // The first node matching the XPath `path` ("//FieldsData"); empty when none.
-  XmlNode SelectSingleNode(std::string_view path) const;
-
- private:
-  pugi::xml_document doc_;
+  virtual XmlNode SelectSingleNode(std::string_view path) const = 0;
 };
 
-// Registers XmlDocument under kXmlDocumentProgId.
+// Registers our own document (PugiXmlDocument) under kXmlDocumentProgId.
 void RegisterXmlDocument(ObjectRegistry& registry);
 
 }  // namespace vx

@@ -1,32 +1,19 @@
 #include "query/area_clause.h"
 
-#include "platform/error.h"
+#include <cmath>
+
+#include "platform/variant.h"
 
 namespace vx {
 
-namespace {
-
-// Enough significant digits for every double to read back as itself.
-constexpr int kRoundTripDigits = 17;
-
-}  // namespace
-
-std::string CornerText(const Variant& coordinate) {
-  std::string text = ToText(coordinate);
-  if (coordinate.type() != VarType::Double && coordinate.type() != VarType::Single) return text;
-  const double value = ToDouble(coordinate);
-  const std::optional<double> back = ParseNumber(text);
-  if (back && *back == value) return text;
-  // FormatDouble keeps the shortest digits that read back whenever they fit the count asked for.
-  std::string exact = FormatDouble(value, kRoundTripDigits);
-  const std::optional<double> exactBack = ParseNumber(exact);
-  return exactBack && *exactBack == value ? exact : text;
+double CornerValue(std::string_view text) {
+  return ToDouble(Variant(text));
 }
 
-double CornerValue(std::string_view text) {
+std::optional<double> CornerNumber(std::string_view text) {
   const std::optional<double> value = ParseNumber(text);
-  if (!value) Raise(err::kTypeMismatch);
-  return *value;
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
 }
 
 std::string AreaClause(std::string_view x1, std::string_view y1, std::string_view x2,

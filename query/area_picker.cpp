@@ -1,6 +1,7 @@
 // The area picker: rectangle mode, starting a pick, the host's mouse and frame events that pick
 // the two corners and drag the rubber band, and appending the rectangle clause to the query.
 #include <filesystem>
+#include <optional>
 
 #include "control/vxsearch.h"
 #include "host/kx_item.h"
@@ -39,6 +40,25 @@ Pick PickAt(KXWindow& window, std::int32_t px, std::int32_t py) {
   return p;
 }
 
+// How often the mouse mode is asked back to 0 before the host is left as it is.
+constexpr int kEndModeAttempts = 2;
+
+// Sets the host's mouse mode back to 0 from the 1 the pick set. A refusal is tried once more,
+// so that one failing call does not leave the host picking. Returns the first refusal; nullopt
+// when the first call succeeded.
+std::optional<RuntimeError> EndMouseMode(KXWindow& window) {
+  std::optional<RuntimeError> first;
+  for (int attempt = 0; attempt < kEndModeAttempts; ++attempt) {
+    try {
+      window.SetMouseMode(0);
+      break;
+    } catch (const RuntimeError& e) {
+      if (!first) first = e;
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 std::string VXSearch::CursorFilePath() {
@@ -59,8 +79,15 @@ void VXSearch::SetRectangleMode() {
 
 void VXSearch::GetPoint1_Click() {
   KXWindowRef->SetMouseMode(1);
-  KXWindowRef->SetCursorFile(CursorFilePath());
-  ui_.ShowPanelWindow(kShowMinimized);
+  try {
+    KXWindowRef->SetCursorFile(CursorFilePath());
+    ui_.ShowPanelWindow(kShowMinimized);
+  } catch (...) {
+    // The pick does not start: the mouse mode it set goes back, unless a pick already under
+    // way still needs it. The first error is the one to report.
+    if (PickState == 0) (void)EndMouseMode(*KXWindowRef);
+    throw;
+  }
   PickState = 1;
 }
 
@@ -79,8 +106,9 @@ void VXSearch::KX_OnLButtonDown(std::int32_t, std::int32_t x, std::int32_t y, st
   const Pick p = PickAt(*KXWindowRef, x, y);
   if (IsNoHit(p.hit)) return;
   if (PickState == 1) {
-    X1Text.SetText(CornerText(p.x));
-    Y1Text.SetText(CornerText(p.y));
+    // The variants' standard conversion to text; the query gets the texts as they stand.
+    X1Text.SetText(ToText(p.x));
+    Y1Text.SetText(ToText(p.y));
     if (AreaMode == 1) {
       std::shared_ptr<KXPolygon> polygon;
       KXCreatorRef->CreatePolygon(Variant(std::int16_t{0}), 0, 0.5, 0, 2, -1, kRubberBandName,
@@ -97,15 +125,18 @@ void VXSearch::KX_OnLButtonDown(std::int32_t, std::int32_t x, std::int32_t y, st
     PickState = 2;
   } else if (PickState == 2) {
     if (AreaMode == 1) {
-      X2Text.SetText(CornerText(p.x));
-      Y2Text.SetText(CornerText(p.y));
+      X2Text.SetText(ToText(p.x));
+      Y2Text.SetText(ToText(p.y));
     }
     // A clause that cannot be built is shown by PivotAdd; the pick still ends.
     PivotAdd_Click();
     PickState = 0;
-    KXWindowRef->SetMouseMode(0);
+    // The pick is over whether or not the host takes the mouse mode back: the panel's window
+    // comes back and the band is let go before a refusal is reported.
+    const std::optional<RuntimeError> refused = EndMouseMode(*KXWindowRef);
     ui_.ShowPanelWindow(kShowNormal);
     RubberBand.reset();
+    if (refused) throw *refused;
   }
 }
 
@@ -123,8 +154,8 @@ void VXSearch::KX_OnFrame() {
   if (AreaMode != 1 || !RubberBand) return;
   // The first corner as its texts hold it; texts edited into something that is no number
   // leave the band where it is.
-  const std::optional<double> x1 = ParseNumber(X1Text.Text());
-  const std::optional<double> y1 = ParseNumber(Y1Text.Text());
+  const std::optional<double> x1 = CornerNumber(X1Text.Text());
+  const std::optional<double> y1 = CornerNumber(Y1Text.Text());
   if (!x1 || !y1) return;
   const double mapX = ToDouble(p.x);
   const double mapY = ToDouble(p.y);

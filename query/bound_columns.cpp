@@ -1,73 +1,250 @@
 #include "query/bound_columns.h"
 
+#include <algorithm>
+
+#include "platform/parallel_runs.h"
+
 namespace vx {
 
 using BoundCell = CompiledQuery::BoundCell;
 
+namespace {
+
+// Rows per run of the work shared out to threads.
+constexpr std::size_t kRunRows = std::size_t{1} << 15;
+
+// The cell of `row` (0-based) in `column`, empty when the table has no such column.
+std::string_view CellOf(const forms::ListView& list, int column, std::size_t row) {
+  if (column < 1 || column > list.ColumnCount()) return {};
+  return list.CellAt(static_cast<std::int64_t>(row) + 1, column);
+}
+
+}  // namespace
+
+std::uint8_t BoundColumns::Numbers::Pack(const BoundCell& cell) {
+  std::uint8_t kind = 0;
+  switch (cell.kind) {
+    case BoundCell::Kind::Integer:
+      kind = 1;
+      break;
+    case BoundCell::Kind::Long:
+      kind = 2;
+      break;
+    case BoundCell::Kind::Double:
+      kind = 3;
+      break;
+    default:
+      break;
+  }
+  const auto size = static_cast<std::uint8_t>(std::min<std::uint32_t>(cell.size, 31));
+  return static_cast<std::uint8_t>(kind | (cell.negative ? 4 : 0) | (size << 3));
+}
+
+BoundCell::Kind BoundColumns::Numbers::KindOf(std::uint8_t info) {
+  constexpr BoundCell::Kind kKinds[4] = {BoundCell::Kind::None, BoundCell::Kind::Integer,
+                                         BoundCell::Kind::Long, BoundCell::Kind::Double};
+  return kKinds[info & 3];
+}
+
 void BoundColumns::Clear() {
   list_ = nullptr;
-  columns_.clear();
-  slotColumns_.clear();
+  entries_.clear();
+  slotEntries_.clear();
+  grid_.reset();
+}
+
+void BoundColumns::Follow(const forms::ListView& list) {
+  if (list_ == &list && revision_ == list.ContentRevision()) return;
+  Clear();
+  list_ = &list;
+  revision_ = list.ContentRevision();
+}
+
+void BoundColumns::Numbers::Allocate(std::size_t rows) {
+  rows_ = rows;
+  valueBlock_.emplace(rows * sizeof(double));
+  infoBlock_.emplace(rows);
+  values_ = reinterpret_cast<double*>(valueBlock_->get());
+  info_ = reinterpret_cast<std::uint8_t*>(infoBlock_->get());
+}
+
+bool BoundColumns::Numbers::Put(std::size_t row, std::string_view cell, bool& negative) {
+  const BoundCell b = CompiledQuery::BindNumberCell(cell);
+  values_[row] = b.number;
+  info_[row] = Pack(b);
+  negative = negative || b.negative;
+  return b.kind == BoundCell::Kind::None || b.size > kOrdinaryNumberBytes;
+}
+
+namespace {
+
+// Whether a cell is out of the ordinary for text slots.
+bool UnusualText(std::string_view cell) {
+  if (cell.size() > BoundColumns::kOrdinaryTextBytes) return true;
+  for (const char c : cell)
+    if (c == '[' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+}  // namespace
+
+std::size_t BoundColumns::Find(int column, bool text) {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].text == text && entries_[i].Column() == column) return i;
+  const int one[] = {column};
+  Add(text ? std::span<const int>() : one, text ? one : std::span<const int>());
+  return entries_.size() - 1;
+}
+
+BoundColumns::Rows::Rows(std::size_t rows, std::size_t runs, std::span<const int> numbers,
+                         std::span<const int> texts) {
+  for (const int c : numbers) {
+    Entry entry;
+    entry.numbers = std::make_unique<Numbers>();
+    entry.numbers->column_ = c;
+    entry.numbers->Allocate(rows);
+    entries_.push_back(std::move(entry));
+  }
+  for (const int c : texts) {
+    Entry entry;
+    entry.text = true;
+    entry.texts = std::make_unique<Texts>();
+    entry.texts->column_ = c;
+    entries_.push_back(std::move(entry));
+  }
+  findings_.resize(runs * entries_.size());
+}
+
+void BoundColumns::Rows::Put(std::size_t run, std::size_t row,
+                             std::span<const std::string_view> cells) {
+  Findings* found = &findings_[run * entries_.size()];
+  for (Entry& entry : entries_) {
+    const auto column = static_cast<std::size_t>(entry.Column());
+    const std::string_view cell =
+        column >= 1 && column <= cells.size() ? cells[column - 1] : std::string_view{};
+    Findings& f = *found++;
+    const bool unusual =
+        entry.text ? UnusualText(cell) : entry.numbers->Put(row, cell, f.anyNegative);
+    if (unusual)
+      f.unusual.push_back(static_cast<std::uint32_t>(row));
+    else
+      f.maxOrdinary = std::max(f.maxOrdinary, cell.size());
+  }
+}
+
+void BoundColumns::Take(Rows&& rows) {
+  const std::size_t count = rows.entries_.size();
+  const std::size_t runs = count == 0 ? 0 : rows.findings_.size() / count;
+  for (std::size_t e = 0; e < count; ++e) {
+    Entry& entry = rows.entries_[e];
+    std::vector<std::uint32_t>& unusual =
+        entry.text ? entry.texts->unusual_ : entry.numbers->unusual_;
+    std::size_t& maxOrdinary = entry.text ? entry.texts->maxOrdinary_ : entry.numbers->maxOrdinary_;
+    for (std::size_t r = 0; r < runs; ++r) {
+      const Rows::Findings& f = rows.findings_[r * count + e];
+      unusual.insert(unusual.end(), f.unusual.begin(), f.unusual.end());
+      maxOrdinary = std::max(maxOrdinary, f.maxOrdinary);
+      if (!entry.text) entry.numbers->anyNegative_ = entry.numbers->anyNegative_ || f.anyNegative;
+    }
+    entries_.push_back(std::move(entry));
+  }
+  rows.entries_.clear();
+  rows.findings_.clear();
+}
+
+void BoundColumns::Add(std::span<const int> numbers, std::span<const int> texts) {
+  const forms::ListView& list = *list_;
+  const auto rows = static_cast<std::size_t>(list.RowCount());
+  const std::size_t runs = RunCount(rows, kRunRows);
+  // The table is read a row at a time, every column wanted from it at once: a pass per column
+  // would read the whole table again for each.
+  Rows sink(rows, runs, numbers, texts);
+  const auto columns = static_cast<std::size_t>(list.ColumnCount());
+  RunInParallel(runs, [&](std::size_t r) {
+    const RowRun run = RunOf(r, rows, kRunRows);
+    std::vector<std::string_view> cells;
+    for (std::size_t row = run.begin; row < run.end; ++row) {
+      list.RowCells(static_cast<std::int64_t>(row) + 1, cells);
+      // A row may hold cells past the last column (removed since), which read as empty.
+      sink.Put(r, row,
+               std::span<const std::string_view>(cells).first(std::min(cells.size(), columns)));
+    }
+  });
+  Take(std::move(sink));
+}
+
+void BoundColumns::Keep(const forms::ListView& list, std::span<const int> numbers,
+                        std::span<const int> texts) {
+  Clear();
+  Follow(list);
+  Add(numbers, texts);
+  PlaceRows();
+}
+
+void BoundColumns::Keep(const forms::ListView& list, Rows&& rows) {
+  Clear();
+  Follow(list);
+  Take(std::move(rows));
+  PlaceRows();
 }
 
 void BoundColumns::Prepare(const forms::ListView& list,
                            std::span<const CompiledQuery::Slot> slots) {
-  if (list_ != &list || revision_ != list.ContentRevision()) {
-    Clear();
-    list_ = &list;
-    revision_ = list.ContentRevision();
-  }
-  slotColumns_.clear();
-  const std::int64_t rows = list.RowCount();
-  for (const CompiledQuery::Slot& slot : slots) {
-    std::size_t found = 0;
-    while (found < columns_.size() &&
-           (columns_[found].column != slot.column || columns_[found].text != slot.text))
-      ++found;
-    slotColumns_.push_back(found);
-    if (found < columns_.size()) continue;
-    Column& c = columns_.emplace_back();
-    c.column = slot.column;
-    c.text = slot.text;
-    const bool inTable = slot.column >= 1 && slot.column <= list.ColumnCount();
-    if (c.text) {
-      c.texts.reserve(static_cast<std::size_t>(rows));
-      for (std::int64_t r = 1; r <= rows; ++r) {
-        const BoundCell b = CompiledQuery::BindTextCell(
-            inTable ? list.CellAt(r, slot.column) : std::string_view(), c.bound);
-        c.texts.push_back({c.bound.size(), b.size, b.kind == BoundCell::Kind::Text, b.lineBreak});
-      }
-    } else {
-      c.numbers.reserve(static_cast<std::size_t>(rows));
-      for (std::int64_t r = 1; r <= rows; ++r) {
-        const BoundCell b = CompiledQuery::BindNumberCell(inTable ? list.CellAt(r, slot.column)
-                                                                  : std::string_view());
-        c.numbers.push_back({b.number, b.size, b.kind, b.negative});
-      }
-    }
-  }
+  Follow(list);
+  slotEntries_.clear();
+  for (const CompiledQuery::Slot& slot : slots)
+    slotEntries_.push_back(Find(slot.column, slot.text));
+  PlaceRows();
 }
 
-BoundCell BoundColumns::Cell(std::size_t slot, std::int64_t row) const {
-  const Column& c = columns_[slotColumns_[slot]];
+void BoundColumns::PlaceRows() {
+  if (grid_ || !list_) return;
+  const Numbers* x = nullptr;
+  const Numbers* y = nullptr;
+  for (const Entry& e : entries_) {
+    if (e.text) continue;
+    if (e.numbers->column_ == 3) x = e.numbers.get();
+    if (e.numbers->column_ == 4) y = e.numbers.get();
+  }
+  if (!x || !y) return;
+  std::vector<std::uint8_t> placed(x->Rows());
+  RunInParallel(RunCount(placed.size(), kRunRows), [&](std::size_t run) {
+    const RowRun rows = RunOf(run, placed.size(), kRunRows);
+    for (std::size_t r = rows.begin; r < rows.end; ++r)
+      placed[r] = x->Kind(r) != BoundCell::Kind::None && y->Kind(r) != BoundCell::Kind::None;
+  });
+  grid_ = std::make_unique<PointGrid>(std::span<const double>(x->values_, x->rows_),
+                                      std::span<const double>(y->values_, y->rows_), placed);
+}
+
+const BoundColumns::Numbers* BoundColumns::NumbersOf(std::size_t slot) const {
+  const Entry& e = entries_[slotEntries_[slot]];
+  return e.text ? nullptr : e.numbers.get();
+}
+
+const BoundColumns::Texts* BoundColumns::TextsOf(std::size_t slot) const {
+  const Entry& e = entries_[slotEntries_[slot]];
+  return e.text ? e.texts.get() : nullptr;
+}
+
+BoundCell BoundColumns::Cell(std::size_t slot, std::int64_t row, std::string& text) const {
+  const Entry& e = entries_[slotEntries_[slot]];
   const auto index = static_cast<std::size_t>(row - 1);
-  BoundCell out;
-  if (c.text) {
-    const TextCell& t = c.texts[index];
-    const std::uint64_t begin = index == 0 ? 0 : c.texts[index - 1].end;
-    out.size = t.size;
-    out.lineBreak = t.lineBreak;
-    if (t.bindable) {
-      out.kind = BoundCell::Kind::Text;
-      out.text = std::string_view(c.bound).substr(begin, t.end - begin);
-    }
+  if (e.text) {
+    text.clear();
+    BoundCell out = CompiledQuery::BindTextCell(CellOf(*list_, e.texts->column_, index), text);
+    if (out.kind == BoundCell::Kind::Text) out.text = text;
     return out;
   }
-  const NumberCell& n = c.numbers[index];
-  out.kind = n.kind;
-  out.size = n.size;
-  out.negative = n.negative;
-  out.number = n.number;
+  const Numbers& n = *e.numbers;
+  const std::uint8_t info = n.info_[index];
+  BoundCell out;
+  out.kind = Numbers::KindOf(info);
+  out.negative = (info & 4) != 0;
+  out.size = info >> 3;
+  if (out.size == 31)
+    out.size = static_cast<std::uint32_t>(CellOf(*list_, n.column_, index).size());
+  out.number = n.values_[index];
   return out;
 }
 

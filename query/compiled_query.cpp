@@ -233,9 +233,13 @@ std::uint32_t CellSize(std::string_view cell) {
 
 CompiledQuery::CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits)
     : expression_(std::move(expression)), slots_(std::move(slots)), limits_(limits) {
-  for (const Slot& s : slots_)
+  std::vector<script::SlotKind> kinds;
+  for (const Slot& s : slots_) {
     columns_.push_back(s.column);
+    kinds.push_back(s.text ? script::SlotKind::Text : script::SlotKind::Number);
+  }
   bound_.resize(slots_.size());
+  clauses_ = script::TruthProgram::Clauses(expression_.Parsed(), kinds);
 }
 
 std::optional<CompiledQuery> CompiledQuery::Compile(std::string_view lowerQuery,
@@ -289,6 +293,53 @@ CompiledQuery::BoundCell CompiledQuery::BindTextCell(std::string_view cell, std:
 // slot when the row is evaluated); any other value, or one the evaluator does not hold as a
 // finite number, binds to none and the exact rewrite takes the row.
 CompiledQuery::BoundCell CompiledQuery::BindNumberCell(std::string_view cell) {
+  // Digits with at most one point and at most 15 significant digits, after an optional minus
+  // sign: the literal's value is the digits as an integer divided by a power of ten, both
+  // exact, so one correctly rounded division gives it, and its type follows from whether a
+  // point was written and from its size, as the script's reading makes them.
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const bool negative = !cell.empty() && cell[0] == '-';
+  const std::string_view digits = negative ? cell.substr(1) : cell;
+  std::uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
+  bool point = false, plain = !digits.empty() && digits.size() <= 24;
+  for (std::size_t i = 0; plain && i < digits.size(); ++i) {
+    const char c = digits[i];
+    if (c >= '0' && c <= '9') {
+      if (significant > 0 || c != '0') ++significant;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      plain = false;
+    }
+  }
+  // A lone point, or a point first with no digit after it, is no number.
+  plain = plain && significant <= 15 && fraction <= 22 && digits != "." &&
+          !(digits[0] == '.' && (digits.size() < 2 || digits[1] < '0' || digits[1] > '9'));
+  if (!plain) return BindNumberLiteral(cell);
+  BoundCell out;
+  out.size = CellSize(cell);
+  out.negative = negative;
+  const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
+  const double value = negative ? -magnitude : magnitude;
+  if (!point && magnitude <= 32767) {
+    out.kind = BoundCell::Kind::Integer;
+    out.number = static_cast<std::int16_t>(value);
+  } else if (!point && magnitude <= 2147483647) {
+    out.kind = BoundCell::Kind::Long;
+    out.number = static_cast<std::int32_t>(value);
+  } else {
+    out.kind = BoundCell::Kind::Double;
+    out.number = value;
+  }
+  return out;
+}
+
+CompiledQuery::BoundCell CompiledQuery::BindNumberLiteral(std::string_view cell) {
   BoundCell out;
   out.size = CellSize(cell);
   out.negative = !cell.empty() && cell[0] == '-';
@@ -331,44 +382,77 @@ std::optional<bool> CompiledQuery::Evaluate(std::span<const std::string_view> ce
   return Evaluate(std::span<const BoundCell>(cells_));
 }
 
+bool CompiledQuery::BindCell(const BoundCell& cell, const Slot& slot, Variant& out) {
+  if (slot.text) {
+    if (cell.kind != BoundCell::Kind::Text) return false;
+    if (!out.IsString()) out = Variant(std::string());
+    out.AsString().assign(cell.text);
+    return true;
+  }
+  switch (cell.kind) {
+    case BoundCell::Kind::None:
+    case BoundCell::Kind::Text:
+      return false;
+    case BoundCell::Kind::Integer:
+    case BoundCell::Kind::Long:
+    case BoundCell::Kind::Double:
+      if (cell.negative && !slot.negativeOk) return false;
+      if (cell.kind == BoundCell::Kind::Integer)
+        out = Variant(static_cast<std::int16_t>(cell.number));
+      else if (cell.kind == BoundCell::Kind::Long)
+        out = Variant(static_cast<std::int32_t>(cell.number));
+      else
+        out = Variant(cell.number);
+      return true;
+  }
+  return false;
+}
+
+bool CompiledQuery::FitsLimits(std::span<const std::size_t> maxSizes) const {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    const std::size_t size = i < maxSizes.size() ? maxSizes[i] : 0;
+    const TextShape shape;  // no line break
+    if (slots_[i].text) {
+      if (TailCost(size, shape) > limits_.valueBudget) return false;
+      written += slots_[i].uses * WrittenText(size, shape);
+    } else {
+      if (size > limits_.valueBudget) return false;
+      written += slots_[i].uses * size;
+    }
+  }
+  return written <= limits_.writeRoom;
+}
+
+script::Truth CompiledQuery::RunClause(const script::TruthProgram::Clause& clause,
+                                       std::span<const Variant> values) const {
+  return clause.program.Run(expression_.Parsed(), values);
+}
+
 std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells) const {
+  return Evaluate(cells, bound_);
+}
+
+std::optional<bool> CompiledQuery::Evaluate(std::span<const BoundCell> cells,
+                                            std::span<Variant> values) const {
   std::size_t written = 0;  // the most bytes the exact rewrite writes for the values
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     const BoundCell& cell = cells[i];
     const Slot& slot = slots_[i];
-    Variant& bound = bound_[i];
     if (slot.text) {
       TextShape shape;
       shape.lineBreak = cell.lineBreak;
-      if (cell.kind != BoundCell::Kind::Text || TailCost(cell.size, shape) > limits_.valueBudget)
-        return std::nullopt;
+      if (TailCost(cell.size, shape) > limits_.valueBudget) return std::nullopt;
       written += slot.uses * WrittenText(cell.size, shape);
-      if (!bound.IsString()) bound = Variant(std::string());
-      bound.AsString().assign(cell.text);
-      continue;
+    } else {
+      if (cell.size > limits_.valueBudget) return std::nullopt;
+      written += slot.uses * cell.size;
     }
-    if (cell.size > limits_.valueBudget) return std::nullopt;
-    written += slot.uses * cell.size;
-    switch (cell.kind) {
-      case BoundCell::Kind::None:
-      case BoundCell::Kind::Text:
-        return std::nullopt;
-      case BoundCell::Kind::Integer:
-      case BoundCell::Kind::Long:
-      case BoundCell::Kind::Double:
-        if (cell.negative && !slot.negativeOk) return std::nullopt;
-        if (cell.kind == BoundCell::Kind::Integer)
-          bound = Variant(static_cast<std::int16_t>(cell.number));
-        else if (cell.kind == BoundCell::Kind::Long)
-          bound = Variant(static_cast<std::int32_t>(cell.number));
-        else
-          bound = Variant(cell.number);
-        break;
-    }
+    if (!BindCell(cell, slot, values[i])) return std::nullopt;
   }
   if (written > limits_.writeRoom) return std::nullopt;
   try {
-    return expression_.IsTrue(bound_);
+    return expression_.IsTrue(values);
   } catch (const RuntimeError&) {
     return std::nullopt;
   }

@@ -50,9 +50,15 @@ class CompiledQuery {
   static BoundCell BindTextCell(std::string_view cell, std::string& storage);
   // `cell` worked out for a number slot.
   static BoundCell BindNumberCell(std::string_view cell);
+  // The same, always through the script's reading of a number literal (BindNumberCell reads
+  // plain decimals itself, as that reading reads them).
+  static BoundCell BindNumberLiteral(std::string_view cell);
   // As Evaluate, from the row's cells worked out beforehand (text slots from BindTextCell,
   // number slots from BindNumberCell).
   std::optional<bool> Evaluate(std::span<const BoundCell> cells) const;
+  // The same, binding into `values` (one per slot): safe to call from several threads at once,
+  // each with values of its own.
+  std::optional<bool> Evaluate(std::span<const BoundCell> cells, std::span<Variant> values) const;
 
   // One value of the row, bound to a name of the parsed expression.
   struct Slot {
@@ -71,6 +77,23 @@ class CompiledQuery {
   // The slots, in the order of Columns().
   const std::vector<Slot>& Slots() const { return slots_; }
 
+  // The query's clauses (see script::TruthProgram::Clauses; a clause's slot i is Slots()[i]),
+  // for the rows whose cells all bind; nullptr when the query is no And of clauses that
+  // cannot raise. A row whose every cell binds (BindCell) and that is within the limits
+  // (FitsLimits) is selected exactly when every clause gives True for it.
+  const std::vector<script::TruthProgram::Clause>* Clauses() const {
+    return clauses_ ? &*clauses_ : nullptr;
+  }
+  // Runs `clause` with slot i bound to values[i] (only the clause's own slots are read).
+  script::Truth RunClause(const script::TruthProgram::Clause& clause,
+                          std::span<const Variant> values) const;
+  // Binds `cell` to `slot` as Evaluate does; false when it binds to none (the exact rewrite
+  // takes such a row).
+  static bool BindCell(const BoundCell& cell, const Slot& slot, Variant& out);
+  // Whether every row whose cell for slot i is at most maxSizes[i] bytes (a text slot's
+  // holding no line break) is within the rewrite's limits.
+  bool FitsLimits(std::span<const std::size_t> maxSizes) const;
+
  private:
   CompiledQuery(script::Expression expression, std::vector<Slot> slots, Limits limits);
 
@@ -78,6 +101,7 @@ class CompiledQuery {
   std::vector<Slot> slots_;
   std::vector<int> columns_;
   Limits limits_;
+  std::optional<std::vector<script::TruthProgram::Clause>> clauses_;
   mutable std::vector<Variant> bound_;    // reused slot values
   mutable std::vector<BoundCell> cells_;  // reused cells worked out from text
   mutable std::string cellText_;          // their bound texts

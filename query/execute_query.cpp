@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "query/bound_columns.h"
 #include "query/compiled_query.h"
+#include "query/compiled_query_filter.h"
 #include "query/row_rewrite.h"
 
 namespace vx {
@@ -67,25 +68,29 @@ void VXSearch::ExecuteQuery() {
 void VXSearch::RunQueryRows(script::ScriptControl& engine, std::string& working) {
   const QueryColumns columns = GatherColumns(ListView1, SearchAttribute);
   const std::string lowerQuery = LowerCase(LastQuery);
-  // The query is the same for every row: where its compiled form applies, a row is evaluated
-  // by binding its values; any other row is rewritten and evaluated as text.
-  const std::optional<CompiledQuery> compiled = CompiledQuery::Compile(lowerQuery, columns);
-  // The slots' cells are worked out once per column and kept for later runs on the same rows.
+  // The query is the same for every row: where its compiled form applies (and gives the
+  // engine's answers), a row is evaluated by binding its values; any other row is rewritten and
+  // evaluated as text.
+  const std::optional<CompiledQuery> compiled =
+      engine.CompiledRowsAgree() ? CompiledQuery::Compile(lowerQuery, columns) : std::nullopt;
+  // The slots' cells are worked out once per column (kept from the load, or for later runs on
+  // the same rows), and every row the compiled form decides is decided first, on several
+  // threads; the verdicts are then applied in row order, and the other rows rewritten and
+  // evaluated one by one, in that order as always.
+  std::optional<RowVerdicts> verdicts;
   if (compiled) {
     if (!boundColumns_) boundColumns_ = std::make_unique<BoundColumns>();
     boundColumns_->Prepare(ListView1, compiled->Slots());
+    verdicts = DecideRows(*compiled, *boundColumns_);
   }
-  std::vector<CompiledQuery::BoundCell> slotCells(compiled ? compiled->Slots().size() : 0);
   std::vector<std::string_view> cells(static_cast<std::size_t>(columns.Count()));
   forms::ListView::UpdateBatch batch(ListView1);
   const std::int64_t rows = ListView1.RowCount();
   for (std::int64_t row = 1; row <= rows; ++row) {
     std::optional<bool> hit;
-    if (compiled) {
-      for (std::size_t i = 0; i < slotCells.size(); ++i)
-        slotCells[i] = boundColumns_->Cell(i, row);
-      hit = compiled->Evaluate(std::span<const CompiledQuery::BoundCell>(slotCells));
-    }
+    if (const auto index = static_cast<std::size_t>(row - 1);
+        verdicts && !verdicts->exact.Has(index))
+      hit = verdicts->selected.Has(index);
     if (!hit) {
       for (int c = 1; c <= columns.Count(); ++c)
         cells[static_cast<std::size_t>(c - 1)] = ListView1.CellAt(row, c);

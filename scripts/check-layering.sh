@@ -2,7 +2,8 @@
 # Fails when a source file includes a header of a layer it must not see. Dependencies run one
 # way: platform/ sees only itself; host/ sees platform/; the panel (control/ catalogue/ query/
 # actions/) sees platform/ and host/ and no Qt; the reference viewer (viewer/) sees platform/
-# and host/, never the panel. Programs, tests, benchmarks and fuzzers may include anything.
+# and host/, never the panel; the control's COM server (com/) sees the panel and below.
+# Programs, tests, benchmarks and fuzzers may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,8 @@ check "platform" "platform" no
 check "host" "platform host" no
 check "control catalogue query actions" "platform host control catalogue query actions" no
 check "viewer" "platform host viewer" yes
+# The control's COM server (Windows) wraps the panel and sees what the panel sees.
+check "com" "platform host control catalogue query actions com" no
 
 if [ "$status" -eq 0 ]; then echo "layering: every include points down"; fi
 exit "$status"

@@ -4,25 +4,45 @@
 #
 #   install-deps.sh [GROUP...]    (default: build)
 #     build   configure, build, run the programs, the tests and the benchmarks (the desktop
-#             viewer and its widget tests included, with a font to draw their text)
+#             viewer and its widget tests included, with a font to draw their text and
+#             Liberation Sans, metric-compatible with the Arial the search panel's form asks for;
+#             strace for the tests that fail or kill the export at its renames)
 #     display the desktop viewer's end-to-end test under a virtual X server
 #     checks  the format check (clang-format)
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
+#     package the Debian package (cpack -G DEB, dpkg-shlibdeps) and its checks: lintian, the
+#             desktop entry and MIME types, the manual pages
+#     windows the 32-bit Windows build (mingw-w64, widl and the system IDL files) and its tests
+#             under wine (32-bit wine; adds the i386 architecture when it is missing). The
+#             libraries Debian packages only for Linux (pugixml, abseil, Google Benchmark) are
+#             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
+#             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
 set -euo pipefail
 
 packages=()
+windows=false
 for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev qt6-base-dev
-                 fonts-dejavu-core) ;;
+                 fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz)" >&2; exit 2 ;;
+    package) packages+=(dpkg-dev file lintian desktop-file-utils shared-mime-info man-db) ;;
+    windows)
+      windows=true
+      packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
+                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz, package,"\
+            "windows)" >&2
+       exit 2 ;;
   esac
 done
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,11 +50,39 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  # wine32 is an i386 package: its architecture must be known to dpkg before the update.
+  for p in "${missing[@]}"; do
+    if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      $sudo dpkg --add-architecture i386
+      break
+    fi
+  done
+  $sudo apt-get update -q >&2
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+fi
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q >&2
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+if $windows; then
+  # Debian's source packages, fetched with apt-get through a source list of their own (the
+  # machine's apt configuration is left as it is).
+  dest="${VX_WINDOWS_SOURCES:-/usr/local/src/vx-windows}"
+  sources=()
+  for s in pugixml abseil benchmark; do
+    compgen -G "$dest/$s-*/" >/dev/null || sources+=("$s")
+  done
+  if [ ${#sources[@]} -ne 0 ]; then
+    echo "Fetching the sources of: ${sources[*]} (into $dest)" >&2
+    state="$(mktemp -d)"
+    trap 'rm -rf "$state"' EXIT
+    mkdir -p "$state/lists/partial"
+    suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+    echo "deb-src http://deb.debian.org/debian $suite main" >"$state/sources.list"
+    apt_src=(-q -o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/none"
+             -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache")
+    apt-get "${apt_src[@]}" update >&2
+    $sudo mkdir -p "$dest"
+    (cd "$dest" && $sudo apt-get "${apt_src[@]}" source "${sources[@]}" >&2)
+  fi
+fi

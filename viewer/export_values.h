@@ -27,7 +27,8 @@ struct ExportFeature {
   // The feature's attribute text, written into `buffer` when it comes from the tree.
   std::string_view AttributeText(std::string& buffer) const {
     if (!tree) return data->attributeText;
-    buffer = tree->AttributeText(item);
+    buffer.clear();
+    tree->AppendAttributeText(item, buffer);
     return buffer;
   }
 };
@@ -39,15 +40,35 @@ std::optional<std::int64_t> ParseInteger(std::string_view text);
 // The finite number `text` holds (blanks around it allowed); nullopt when it holds none.
 std::optional<double> ParseReal(std::string_view text);
 
+// A calendar date.
+struct ExportDate {
+  int year = 0, month = 0, day = 0;
+  friend bool operator==(const ExportDate&, const ExportDate&) = default;
+};
+// The date `text` holds as "YYYY/MM/DD" (how GDAL shows a date) or "YYYY-MM-DD", with a year a
+// shapefile's date field holds (0 to 9999); nullopt when it holds none.
+std::optional<ExportDate> ParseDate(std::string_view text);
+
+// What writing `value` in fixed notation takes for it to read back as the same double: the
+// decimals after the point, and the characters before it (a minus sign included).
+struct FixedDigits {
+  int decimals = 0;
+  int integerWidth = 1;
+};
+FixedDigits FixedDigitsOf(double value);
+
 // What the values of one column turned out to be.
 struct ColumnStats {
   std::size_t maxBytes = 0;  // longest value
   bool allIntegers = true;   // every non-empty value a whole number
   bool allNumbers = true;    // every non-empty value a number
   bool fitsInt32 = true;     // every whole number within 32 bits
+  bool allDates = true;      // every non-empty value a date (counted for date columns only)
   int integerWidth = 1;      // characters of the widest whole number
   double maxMagnitude = 0;   // largest |value| among the numbers
   bool anyNegative = false;  // a number below 0
+  int realDecimals = 0;      // decimals the numbers need to read back exactly
+  int realIntegerWidth = 1;  // characters before the point of the widest number so written
 
   // Takes in a value of a column of `kind`.
   void Add(std::string_view value, ColumnKind kind);
@@ -103,7 +124,7 @@ struct ExportValues {
 };
 
 // Features per run that make a run worth a thread of its own.
-inline constexpr std::size_t kDecodeRun = 65536;
+inline constexpr std::size_t kDecodeRun = 8192;
 
 // Decodes the cells of `features` for `columns`: each attribute text's element named after a
 // column's key gives its value (texts written for the layer hold them in column order, others
@@ -111,6 +132,6 @@ inline constexpr std::size_t kDecodeRun = 65536;
 // cells. Runs of `runLength` features are decoded on up to `maxThreads` threads.
 ExportValues DecodeExportValues(std::span<const ExportFeature> features,
                                 std::span<const ShapeColumn> columns,
-                                std::size_t runLength = kDecodeRun, unsigned maxThreads = 4);
+                                std::size_t runLength = kDecodeRun, unsigned maxThreads = 8);
 
 }  // namespace vx::viewer

@@ -5,7 +5,7 @@
 namespace vx::viewer {
 
 std::uint32_t FlatIndex::Hash(std::string_view key) noexcept {
-  const std::size_t h = std::hash<std::string_view>{}(key);
+  const std::uint64_t h = std::hash<std::string_view>{}(key);  // size_t is 32 bits on i686
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -27,8 +27,11 @@ std::size_t FlatIndex::Locate(ItemId id, std::uint32_t hash) const {
 }
 
 void FlatIndex::Erase(ItemId id, std::uint32_t hash) {
-  std::size_t hole = Locate(id, hash);
-  if (hole >= slots_.size()) return;
+  const std::size_t at = Locate(id, hash);
+  if (at < slots_.size()) EraseAt(at);
+}
+
+void FlatIndex::EraseAt(std::size_t hole) {
   // Backward-shift deletion: pull later entries of the probe run into the hole so that no
   // tombstones are needed and every run stays unbroken.
   for (std::size_t j = (hole + 1) & mask_; slots_[j].id != 0; j = (j + 1) & mask_) {

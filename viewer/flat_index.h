@@ -27,18 +27,50 @@ class FlatIndex {
       if (s.hash == hash && keyOf(s.id) == key) return s.id;
     }
   }
+  // The entry filed under `hash` for which `matches(id)` holds; 0 when none.
+  template <typename Matches>
+  ItemId FindIf(std::uint32_t hash, const Matches& matches) const {
+    if (slots_.empty()) return 0;
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.id == 0) return 0;
+      if (s.hash == hash && matches(s.id)) return s.id;
+    }
+  }
   // Files `id` under `hash`; the caller ensures no entry with the same key exists.
   void Insert(ItemId id, std::uint32_t hash);
+  // Asks the processor to fetch the slot where a search for `hash` starts, for a search soon.
+  void Prefetch(std::uint32_t hash) const noexcept {
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+#endif
+  }
   // Removes the entry `id` filed under `hash`; no effect when absent.
   void Erase(ItemId id, std::uint32_t hash);
+  // Removes every entry whose ID `gone(id)` holds for, in one pass over the table: cheaper than
+  // an Erase each once they are many, which would each read a slot far from the last.
+  template <typename Gone>
+  void EraseIf(const Gone& gone) {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+      while (slots_[i].id != 0 && gone(slots_[i].id))
+        EraseAt(i);
+  }
   // Replaces entry `oldId` (filed under `hash`) by `newId` with the same key.
   void Replace(ItemId oldId, ItemId newId, std::uint32_t hash);
+  // Number of slots of the table (at least twice the entries).
+  std::size_t SlotCount() const noexcept {
+    return slots_.size();
+  }
   // Number of entries.
-  std::size_t Size() const noexcept { return size_; }
+  std::size_t Size() const noexcept {
+    return size_;
+  }
   // Makes room for `entries` entries in all without growing again.
   void Reserve(std::size_t entries);
   // Bytes held by the table.
-  std::size_t MemoryBytes() const noexcept { return slots_.capacity() * sizeof(Slot); }
+  std::size_t MemoryBytes() const noexcept {
+    return slots_.capacity() * sizeof(Slot);
+  }
 
  private:
   struct Slot {
@@ -47,6 +79,8 @@ class FlatIndex {
   };
   // The slot holding `id`, or slots_.size() when absent.
   std::size_t Locate(ItemId id, std::uint32_t hash) const;
+  // Empties slot `hole`, pulling later entries of its probe run back so that it stays unbroken.
+  void EraseAt(std::size_t hole);
   // Doubles the table (or creates it).
   void Grow();
   // Moves the entries into a table of `slots` slots (a power of two).

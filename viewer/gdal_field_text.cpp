@@ -13,9 +13,9 @@ namespace {
 // to GDAL itself.
 constexpr std::ptrdiff_t kGdalRealBuffer = 80;
 
-// Appends `value` formatted as GDAL formats a real of `field`; false when GDAL's own path must
-// be taken (32-bit float subtype, infinities and NaN, texts longer than GDAL's buffer).
-bool AppendReal(std::string& out, const OGRFieldDefn& field, double value) {
+}  // namespace
+
+bool AppendRealText(std::string& out, const OGRFieldDefn& field, double value) {
   if (!std::isfinite(value) || field.GetSubType() == OFSTFloat32) return false;
   char buffer[400];  // enough for "%.Nf" of any double with N up to 64
   std::to_chars_result result{};
@@ -32,8 +32,6 @@ bool AppendReal(std::string& out, const OGRFieldDefn& field, double value) {
   return true;
 }
 
-}  // namespace
-
 void AppendFieldText(std::string& out, OGRFeature& feature, int index) {
   if (!feature.IsFieldSetAndNotNull(index)) return;
   const OGRFieldDefn* field = feature.GetFieldDefnRef(index);
@@ -47,7 +45,7 @@ void AppendFieldText(std::string& out, OGRFeature& feature, int index) {
       return;
     }
     case OFTReal:
-      if (AppendReal(out, *field, feature.GetFieldAsDouble(index))) return;
+      if (AppendRealText(out, *field, feature.GetFieldAsDouble(index))) return;
       break;
     default:
       break;

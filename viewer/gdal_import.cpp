@@ -3,10 +3,12 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -17,6 +19,8 @@
 #include "viewer/csv_cells.h"
 #include "viewer/gdal_axes.h"
 #include "viewer/gdal_field_text.h"
+#include "viewer/gdal_import_batches.h"
+#include "viewer/gdal_import_geometry.h"
 #include "viewer/layer_base_info.h"
 
 namespace vx::viewer {
@@ -74,8 +78,29 @@ class ErrorCapture {
   std::string message_;  // text of the last failure
 };
 
-// Opens `path` as a vector dataset; CSV files are opened again with the coordinate options.
-GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors) {
+// The field types of every layer of a dataset as GDAL declared them when it opened the file,
+// by layer name.
+using DeclaredTypes = std::map<std::string, std::vector<OGRFieldType>, std::less<>>;
+
+// Whether a shapefile's layer has a number field without decimals that GDAL reads as a real: one
+// of 19 digits or more, which may hold 64-bit integers that a double cannot keep (INT64_MAX).
+bool HasWideWholeNumbers(GDALDataset& dataset) {
+  for (OGRLayer* layer : dataset.GetLayers()) {
+    const OGRFeatureDefn* defn = layer->GetLayerDefn();
+    for (int i = 0; i < defn->GetFieldCount(); ++i) {
+      const OGRFieldDefn* field = defn->GetFieldDefn(i);
+      if (field->GetType() == OFTReal && field->GetPrecision() == 0) return true;
+    }
+  }
+  return false;
+}
+
+// Opens `path` as a vector dataset; CSV files are opened again with the coordinate options. A
+// shapefile with wide number fields without decimals is opened again with GDAL looking at their
+// values, so that a column of 64-bit integers reads as one; `declared` then receives the types
+// of the first opening, for the fields GDAL changed.
+GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
+                                 DeclaredTypes* declared = nullptr) {
   constexpr unsigned kFlags = GDAL_OF_VECTOR | GDAL_OF_READONLY;
   GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), kFlags));
   if (!dataset) {
@@ -92,6 +117,23 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors) 
     dataset.reset(GDALDataset::Open(path.c_str(), kFlags, kCsvOnly, kCsvOpenOptions));
     if (!dataset) {
       throw DatasetError("Cannot open '" + path + "' as a CSV table" + errors.Detail());
+    }
+  } else if (declared && driver && std::string_view(driver->GetDescription()) == "ESRI Shapefile" &&
+             HasWideWholeNumbers(*dataset)) {
+    for (OGRLayer* layer : dataset->GetLayers()) {
+      std::vector<OGRFieldType>& types = (*declared)[layer->GetName()];
+      const OGRFeatureDefn* defn = layer->GetLayerDefn();
+      for (int i = 0; i < defn->GetFieldCount(); ++i)
+        types.push_back(defn->GetFieldDefn(i)->GetType());
+    }
+    constexpr const char* kShapefileOnly[] = {"ESRI Shapefile", nullptr};
+    constexpr const char* kAdjustTypes[] = {"ADJUST_TYPE=YES", nullptr};
+    GDALDatasetUniquePtr adjusted(
+        GDALDataset::Open(path.c_str(), kFlags, kShapefileOnly, kAdjustTypes));
+    if (adjusted && adjusted->GetLayerCount() == dataset->GetLayerCount()) {
+      dataset = std::move(adjusted);
+    } else {
+      declared->clear();
     }
   }
   return dataset;
@@ -195,7 +237,7 @@ struct LayerPlan {
 // Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
 // written, and its detected numeric columns are checked against them.
 LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
-                    bool csv) {
+                    bool csv, const DeclaredTypes& declared) {
   LayerPlan plan;
   plan.layer = layer;
   plan.name = layer->GetName();
@@ -216,12 +258,20 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
   info.hasM = OGR_GT_HasM(geomType) != 0;
   DescribeSrs(layer->GetSpatialRef(), info);
   plan.swapXY = FirstDataAxisIsNorthing(layer->GetSpatialRef());
+  const auto declaredTypes = declared.find(plan.name);
   for (int i = 0; i < fieldCount; ++i) {
     const OGRFieldDefn* field = defn->GetFieldDefn(i);
-    const int code = TypeCode(field->GetType());
+    OGRFieldType type = field->GetType();
+    // A field GDAL typed anew from its values is one of whole numbers declared wider than 32
+    // bits: it stays the 64-bit integer its width says (what the export writes back).
+    if (declaredTypes != declared.end() &&
+        static_cast<std::size_t>(i) < declaredTypes->second.size() &&
+        declaredTypes->second[static_cast<std::size_t>(i)] != type)
+      type = OFTInteger64;
+    const int code = TypeCode(type);
     plan.fields.push_back({xmlNames[i], code, field->GetWidth()});
-    info.fields.push_back({names[i], xmlNames[i], OGRFieldDefn::GetFieldTypeName(field->GetType()),
-                           code, field->GetWidth(), field->GetPrecision()});
+    info.fields.push_back({names[i], xmlNames[i], OGRFieldDefn::GetFieldTypeName(type), code,
+                           field->GetWidth(), field->GetPrecision()});
   }
 
   if (csv) {
@@ -240,88 +290,6 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
   const GIntBig count = layer->GetFeatureCount(FALSE);
   if (count >= 0) plan.count = count;
   return plan;
-}
-
-// The position of a feature: the point itself, or a point on any other geometry; 0, 0, 0
-// without one.
-struct Position {
-  double x = 0, y = 0, z = 0;
-};
-
-// The simple parts of `geometry` (collections opened, at any depth), appended to `parts`.
-void CollectParts(const OGRGeometry& geometry, std::vector<const OGRGeometry*>& parts) {
-  std::vector<const OGRGeometry*> pending{&geometry};
-  while (!pending.empty()) {
-    const OGRGeometry* g = pending.back();
-    pending.pop_back();
-    if (OGR_GT_IsSubClassOf(wkbFlatten(g->getGeometryType()), wkbGeometryCollection)) {
-      for (const OGRGeometry* part : *g->toGeometryCollection())
-        pending.push_back(part);
-    } else if (!g->IsEmpty()) {
-      parts.push_back(g);
-    }
-  }
-}
-
-// The area of a surface, the length of a curve, 0 for a point.
-double SizeOf(const OGRGeometry& part) {
-  const OGRwkbGeometryType type = wkbFlatten(part.getGeometryType());
-  if (OGR_GT_IsSurface(type)) return part.toSurface()->get_Area();
-  if (OGR_GT_IsCurve(type)) return part.toCurve()->get_Length();
-  return 0;
-}
-
-// A point on the surface of the largest part (highest dimension first, then the largest area or
-// length) of `geometry` made valid; nullopt when none can be computed.
-std::optional<Position> PointOnLargestPart(const OGRGeometry& geometry) {
-  std::unique_ptr<OGRGeometry> repaired;
-  const OGRGeometry* valid = &geometry;
-  if (!geometry.IsValid()) {
-    repaired.reset(geometry.MakeValid());
-    if (!repaired) return std::nullopt;
-    valid = repaired.get();
-  }
-  std::vector<const OGRGeometry*> parts;
-  CollectParts(*valid, parts);
-  const OGRGeometry* largest = nullptr;
-  int bestDimension = -1;
-  double bestSize = -1;
-  for (const OGRGeometry* part : parts) {
-    const int dimension = part->getDimension();
-    const double size = SizeOf(*part);
-    if (dimension > bestDimension || (dimension == bestDimension && size > bestSize)) {
-      largest = part;
-      bestDimension = dimension;
-      bestSize = size;
-    }
-  }
-  if (!largest) return std::nullopt;
-  // GEOS's point on surface, which also serves lines and points.
-  const std::unique_ptr<OGRGeometry> point(OGRGeometry::FromHandle(
-      OGR_G_PointOnSurface(OGRGeometry::ToHandle(const_cast<OGRGeometry*>(largest)))));
-  if (!point || point->IsEmpty() || wkbFlatten(point->getGeometryType()) != wkbPoint)
-    return std::nullopt;
-  return Position{point->toPoint()->getX(), point->toPoint()->getY(), 0.0};
-}
-
-// The centroid when it lies on the (valid) geometry, since that is the natural label point;
-// otherwise (a C-shaped country, a bent line, an invalid ring whose centroid runs off the map) a
-// point on the largest part of the valid geometry.
-Position PositionOf(const OGRGeometry* geometry) {
-  if (!geometry || geometry->IsEmpty()) return {};
-  if (wkbFlatten(geometry->getGeometryType()) == wkbPoint) {
-    const auto* point = geometry->toPoint();
-    return {point->getX(), point->getY(), point->Is3D() ? point->getZ() : 0.0};
-  }
-  OGRPoint centroid;
-  const bool hasCentroid = geometry->Centroid(&centroid) == OGRERR_NONE && !centroid.IsEmpty();
-  if (hasCentroid && geometry->IsValid() && geometry->Intersects(&centroid))
-    return {centroid.getX(), centroid.getY(), 0.0};
-  if (const std::optional<Position> onPart = PointOnLargestPart(*geometry)) return *onPart;
-  if (hasCentroid) return {centroid.getX(), centroid.getY(), 0.0};
-  OGREnvelope envelope;
-  geometry->getEnvelope(&envelope);
-  return {(envelope.MinX + envelope.MaxX) / 2, (envelope.MinY + envelope.MaxY) / 2, 0.0};
 }
 
 // Appends the decimal form of `value` to `out`.
@@ -355,6 +323,13 @@ class LayerLoader {
     }
 
     OGRLayer& layer = *plan_.layer;
+    if (!plan_.cells && options_.typedBatches) {
+      if (const std::unique_ptr<LayerBatches> batches = LayerBatches::Open(
+              layer, {layout_, plan_.swapXY, annotated ? plan_.labelField : -1})) {
+        result.features = LoadBatches(*batches, result, done, total);
+        return result;
+      }
+    }
     layer.ResetReading();
     std::int64_t index = 0;
     std::vector<std::uint8_t> wkb;  // the current feature's geometry, when kept as WKB
@@ -366,7 +341,7 @@ class LayerLoader {
       if (plan_.cells) plan_.cells->Next(feature->GetFID());
       Position at = PositionOf(feature->GetGeometryRef());
       if (plan_.swapXY) std::swap(at.x, at.y);
-      const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), wkb);
+      const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), plan_.swapXY, wkb);
       // The tree refuses an object ID it already holds; only then is a free one looked for.
       // A label's ID is checked first, since the feature's text names it.
       MakeIds(fid, annotated, annotated);
@@ -400,6 +375,74 @@ class LayerLoader {
   }
 
  private:
+  // Adds the features read as `batches`; returns how many. `done` counts features over the
+  // whole load.
+  std::int64_t LoadBatches(LayerBatches& batches, const ImportedLayer& layer, std::int64_t& done,
+                           std::optional<std::int64_t> total) {
+    const bool annotated = plan_.labelField >= 0;
+    std::int64_t index = 0;
+    const std::int64_t interval = options_.progress ? options_.progressInterval : 0;
+    // Counts `added` features and reports progress where the feature reads would.
+    const auto count = [&](std::size_t added) {
+      index += static_cast<std::int64_t>(added);
+      done += static_cast<std::int64_t>(added);
+      if (interval > 0 && added > 0 && done % interval == 0) options_.progress(done, total);
+    };
+    std::vector<std::string_view> values;
+    const auto take = [&](PreparedBatch& batch) {
+      const std::size_t rows = batch.features.Size();
+      for (std::size_t r = 0; r < rows;) {
+        // Up to the next feature that reports progress.
+        const std::size_t until =
+            interval > 0 ? std::min<std::size_t>(
+                               rows, r + static_cast<std::size_t>(interval - done % interval))
+                         : rows;
+        if (!annotated) {
+          const std::size_t added = tree_.AddFeatures(layer.featureGroup, batch.features, r, until);
+          count(added - r);
+          r = added;
+          if (r == until) continue;
+          // Its object ID is taken: it gets the first free suffix.
+          LayoutFeature feature = batch.features.Row(r, values);
+          MakeIds(batch.fids[r], false, true);
+          feature.objectId = featureId_;
+          tree_.AddFeature(layer.featureGroup, feature);
+        } else {
+          LayoutFeature feature = batch.features.Row(r, values);
+          const GIntBig fid = batch.fids[r];
+          MakeIds(fid, true, true);
+          const auto add = [&] {
+            feature.objectId = featureId_;
+            label_.clear();
+            AppendXmlAttributeEscaped(label_, labelId_);
+            feature.annotation = label_;
+            return tree_.AddFeature(layer.featureGroup, feature);
+          };
+          if (!add()) {
+            MakeIds(fid, true, true);
+            add();
+          }
+          const std::string& label = batch.labels[r];
+          const ObjectPosition& at = feature.position;
+          tree_.AddAnnotation(layer.labelGroup, label,
+                              FeatureData{labelId_, at.x, at.y, at.z, label});
+        }
+        ++r;
+        count(1);
+      }
+    };
+    try {
+      if (const std::optional<std::int64_t> first = batches.FirstFid()) {
+        MakeIds(*first, annotated, annotated);  // fixes the layer key
+        batches.Run(key_, take);
+      }
+    } catch (const BatchReadError& e) {
+      throw DatasetError("Reading layer '" + plan_.name + "' failed after " +
+                         std::to_string(index) + " features: " + e.what());
+    }
+    return index;
+  }
+
   // Escapes the values of `feature` into escaped_, one view each in values_.
   void EscapeValues(OGRFeature& feature) {
     const auto fields = static_cast<int>(plan_.fields.size());
@@ -420,29 +463,6 @@ class LayerLoader {
     values_.clear();
     for (std::size_t i = 0, begin = 0; i < ends_.size(); begin = ends_[i++])
       values_.emplace_back(escaped_.data() + begin, ends_[i] - begin);
-  }
-
-  // How the feature's geometry is kept: a plain point as the position itself, anything else
-  // as ISO WKB in `wkb` (easting first, like the position); `wkb` is left empty unless needed.
-  GeometryRef KeepGeometry(OGRGeometry* geometry, std::vector<std::uint8_t>& wkb) const {
-    wkb.clear();
-    GeometryRef ref;
-    if (!geometry || geometry->IsEmpty()) {
-      ref.kind = GeometryKind::None;
-      return ref;
-    }
-    if (wkbFlatten(geometry->getGeometryType()) == wkbPoint && !geometry->IsMeasured()) {
-      ref.hasZ = geometry->Is3D() != 0;
-      return ref;
-    }
-    if (plan_.swapXY) geometry->swapXY();
-    wkb.resize(geometry->WkbSize());
-    if (geometry->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso) != OGRERR_NONE) {
-      wkb.clear();  // cannot be kept: the position stands for it
-      return ref;
-    }
-    ref.kind = GeometryKind::Wkb;
-    return ref;
   }
 
   // Adds the feature object with the values escaped last; 0 when its object ID is taken.
@@ -531,7 +551,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
                            const ImportOptions& options) {
   RegisterDrivers();
   ErrorCapture errors;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  DeclaredTypes declared;
+  GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -554,7 +575,7 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
   for (OGRLayer* layer : layers)
-    plans.push_back(PlanLayer(layer, options, path, csv));
+    plans.push_back(PlanLayer(layer, options, path, csv, declared));
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
     if (!plan.count) total.reset();

@@ -57,6 +57,10 @@ struct ImportOptions {
   std::optional<std::string> annotateField;  // label field: builds annotated layers
   ImportProgress progress;                // called every progressInterval features and at the end
   std::int64_t progressInterval = 65536;  // features between progress calls
+  // Read a layer as batches of typed columns where its driver offers them and they give what
+  // feature reads give (viewer/gdal_import_batches.h), else feature by feature; false: always
+  // feature by feature. Either way the tree ends up the same.
+  bool typedBatches = true;
 };
 
 // One loaded layer.

@@ -45,10 +45,18 @@ class [[nodiscard]] PendingFault {
   FaultInjector* faults_ = nullptr;  // the injector holding the error; nullptr for none
 };
 
+// What the shape export plug-in last wrote, for the viewer to tell the user.
+struct ExportResult {
+  std::string path;          // the shapefile
+  std::size_t features = 0;  // features written to it
+  std::uint64_t serial = 0;  // counts the exports done: 0 before the first
+};
+
 struct HostCore {
   ObjectTree tree;                                   // the viewer's items
   FaultInjector faults;                              // test-armed failures and the call log
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
+  ExportResult lastExport;                           // the plug-in's last export written
 
   // The entry check of an operation: nothing when no fault is armed and the log is off;
   // otherwise logs the call and raises an armed fault, or, for a fault that strikes after the

@@ -4,8 +4,12 @@ namespace vx::viewer {
 
 PendingFault FeatureObject::Check(std::string_view operation) {
   const ObjectTree& tree = core_->tree;
-  const std::string_view objectId = tree.ObjectId(item_);
-  PendingFault fault = core_->Enter(operation, item_, objectId, objectId);
+  PendingFault fault;
+  // The object ID is looked up for the call log and the faults only.
+  if (core_->faults.Active()) [[unlikely]] {
+    const std::string_view objectId = tree.ObjectId(item_);
+    fault = core_->Enter(operation, item_, objectId, objectId);
+  }
   if (!tree.IsObject(item_))
     HostCore::Fail(err::kInvalidProcedureCall, std::string(operation) + ": the object of item " +
                                                    std::to_string(item_) + " was deleted");

@@ -6,6 +6,20 @@
 
 namespace vx::viewer {
 
+Extent Union(const Extent& a, const Extent& b) {
+  return {std::min(a.minX, b.minX), std::min(a.minY, b.minY), std::max(a.maxX, b.maxX),
+          std::max(a.maxY, b.maxY)};
+}
+
+Extent GroundOf(const Extent& extent, bool geographic) {
+  if (geographic) return Union(kGlobe, extent);
+  // Halves first, so that extents near the largest doubles do not overflow.
+  const double halfW = extent.maxX / 2 - extent.minX / 2;
+  const double halfH = extent.maxY / 2 - extent.minY / 2;
+  const double growX = halfW > 0 ? halfW : 1, growY = halfH > 0 ? halfH : 1;
+  return {extent.minX - growX, extent.minY - growY, extent.maxX + growX, extent.maxY + growY};
+}
+
 void MapWindow::SetCamera(const Camera& camera) {
   const double scale = camera.scale > 0 ? camera.scale : camera_.scale;
   camera_ = camera;
@@ -28,6 +42,10 @@ void MapWindow::ZoomAt(double x, double y, double factor) {
   const double centerX = fixed.x - (x - camera_.width / 2.0) * scale;
   const double centerY = fixed.y + (y - camera_.height / 2.0) * scale;
   if (!std::isfinite(centerX) || !std::isfinite(centerY)) return;
+  // Every pixel of the view must stay a finite map point.
+  const double halfW = camera_.width / 2.0 * scale, halfH = camera_.height / 2.0 * scale;
+  if (!std::isfinite(std::abs(centerX) + halfW) || !std::isfinite(std::abs(centerY) + halfH))
+    return;
   camera_.scale = scale;
   camera_.centerX = centerX;
   camera_.centerY = centerY;

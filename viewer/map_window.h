@@ -23,6 +23,17 @@ struct MapPoint {
   double x = 0, y = 0;
 };
 
+// The bounds of longitude/latitude: the whole globe.
+inline constexpr Extent kGlobe{-180, -90, 180, 90};
+
+// The smallest extent holding both.
+Extent Union(const Extent& a, const Extent& b);
+// The ground a map of data spanning `extent` stands on, where a pixel hits the map: the whole
+// globe (and the data, should it reach beyond) for longitude/latitude data, otherwise the extent
+// grown by half its width and height on each side (by one map unit where it has no width or
+// height).
+Extent GroundOf(const Extent& extent, bool geographic);
+
 // The camera and the view size.
 struct Camera {
   double centerX = 0;         // map X at the centre of the view
@@ -43,7 +54,7 @@ class MapWindow {
   void SetViewSize(std::int32_t width, std::int32_t height);
   // Multiplies the scale by `factor` (> 0) so that the map point under pixel (x, y) stays
   // where it is: below 1 zooms in, above 1 out. Nothing changes when the new scale would not
-  // be a positive normal double or the new centre would not be finite.
+  // be a positive normal double or a pixel of the view would not be a finite map point.
   void ZoomAt(double x, double y, double factor);
   // The map point under the centre of pixel (x, y); the centre of the view maps to the
   // camera centre.
@@ -54,8 +65,13 @@ class MapWindow {
   // of `marginPixels` on each side.
   void Fit(const Extent& extent, double marginPixels = 10);
 
+  // Where a pixel hits the map (see GroundOf); nullopt: the host's own choice.
+  const std::optional<Extent>& Ground() const { return ground_; }
+  void SetGround(std::optional<Extent> ground) { ground_ = ground; }
+
  private:
   Camera camera_;
+  std::optional<Extent> ground_;
 };
 
 }  // namespace vx::viewer

@@ -44,14 +44,16 @@ const ObjectTree::Item* ObjectTree::LiveObject(ItemId id) const {
 
 void ObjectTree::Reserve(std::size_t items, std::size_t features) {
   items_.reserve(items_.size() + items);
+  fingerprints_.reserve(items_.capacity());
   objects_.reserve(objects_.size() + features);
-  byObjectId_.reserve(byObjectId_.size() + features);
+  byObjectId_.Reserve(byObjectId_.Size() + features);
 }
 
 std::size_t ObjectTree::MemoryBytes() const {
   return items_.capacity() * sizeof(Item) + objects_.capacity() * sizeof(Object) +
          names_.capacity() * sizeof(NameEntry) + records_.CapacityBytes() +
-         byObjectId_.capacity() * (sizeof(ItemId) + 1) + byName_.MemoryBytes();
+         byObjectId_.MemoryBytes() + fingerprints_.capacity() * sizeof(std::uint16_t) +
+         unindexed_.capacity() * sizeof(std::uint64_t) + byName_.MemoryBytes();
 }
 
 ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool namedById,
@@ -79,6 +81,7 @@ ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool
   Link(id, parent);
   ++live_;
   ++revision_;
+  if (recorder_) recorder_->Added(id);
   return id;
 }
 
@@ -122,16 +125,11 @@ ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind
   PutGeometry(out, geometry, wkb);
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, name, kind, name == data.objectId, slot);
-  byObjectId_.insert(id);
+  IndexObject(id, FlatIndex::Hash(data.objectId));
   return id;
 }
 
-ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
-  if (ItemOfObject(feature.objectId) != 0) return 0;
-  if (parent != 0 && !Live(parent)) return 0;
-  if (feature.layout == 0 || feature.layout >= layouts_.size())
-    throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
-  const std::size_t fields = layouts_[feature.layout]->FieldCount();
+std::size_t ObjectTree::LayoutRecordSize(const LayoutFeature& feature, std::size_t fields) {
   if (feature.values.size() > fields)
     throw std::out_of_range("ObjectTree::AddFeature: more values than fields");
   std::size_t size = record::NumberSize(feature.layout) + record::TextSize(feature.objectId);
@@ -141,10 +139,10 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
   for (const std::string_view value : feature.values)
     size += record::TextSize(value);
   size += fields - feature.values.size();  // the missing values: empty
-  const GeometryRef geometry = KeptGeometry(feature.geometry, feature.wkb);
-  size += GeometrySize(geometry, feature.wkb);
-  Object object{feature.position, 0};
-  char* out = records_.Allocate(size, object.record);
+  return size + GeometrySize(KeptGeometry(feature.geometry, feature.wkb), feature.wkb);
+}
+
+void ObjectTree::PutLayoutRecord(char* out, const LayoutFeature& feature, std::size_t fields) {
   out = record::PutNumber(out, feature.layout);
   out = record::PutText(out, feature.objectId);
   if (feature.annotation) {
@@ -156,11 +154,116 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
   }
   for (std::size_t i = 0; i < fields; ++i)
     out = record::PutText(out, i < feature.values.size() ? feature.values[i] : std::string_view());
-  PutGeometry(out, geometry, feature.wkb);
+  PutGeometry(out, KeptGeometry(feature.geometry, feature.wkb), feature.wkb);
+}
+
+std::string_view ObjectTree::IdOfRecord(const char* record) {
+  record::GetNumber(record);
+  return record::GetText(record);
+}
+
+ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
+  if (ItemOfObject(feature.objectId) != 0) return 0;
+  if (parent != 0 && !Live(parent)) return 0;
+  if (feature.layout == 0 || feature.layout >= layouts_.size())
+    throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
+  const std::size_t fields = layouts_[feature.layout]->FieldCount();
+  const std::size_t size = LayoutRecordSize(feature, fields);
+  Object object{feature.position, 0};
+  PutLayoutRecord(records_.Allocate(size, object.record), feature, fields);
   const std::uint32_t slot = NewObject(object);
   const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
-  byObjectId_.insert(id);
+  IndexObject(id, FlatIndex::Hash(feature.objectId));
   return id;
+}
+
+std::size_t ObjectTree::AddFeatures(ItemId parent, FeatureBatch& batch, std::size_t from,
+                                    std::size_t until) {
+  const std::size_t rows = std::min(until, batch.entries_.size());
+  if (from >= rows || (parent != 0 && !Live(parent))) return from;
+  if (batch.layout_ == 0 || batch.layout_ >= layouts_.size() ||
+      layouts_[batch.layout_]->FieldCount() != batch.fields_)
+    throw std::out_of_range("ObjectTree::AddFeatures: no layout " + std::to_string(batch.layout_));
+  batch.Seal();
+  // The records' block becomes one of the arena's unless offsets in it would not fit a
+  // position; then each record is copied.
+  const bool adopt = batch.size_ < (std::size_t{1} << 31);
+  if (adopt && !batch.adopted_ && batch.block_) {
+    batch.adopted_ = records_.Adopt(std::move(*batch.block_), batch.size_);
+    batch.block_.reset();
+  }
+  const auto recordEnd = [&batch](std::size_t r) {
+    return r + 1 < batch.entries_.size() ? batch.entries_[r + 1].begin : batch.size_;
+  };
+  constexpr std::size_t kAhead = 8;  // rows whose index slot is fetched ahead
+  for (std::size_t r = from; r < std::min(rows, from + kAhead); ++r)
+    byObjectId_.Prefetch(batch.entries_[r].hash);
+  for (std::size_t r = from; r < rows; ++r) {
+    if (r + kAhead < rows) byObjectId_.Prefetch(batch.entries_[r + kAhead].hash);
+    const FeatureBatch::Entry& e = batch.entries_[r];
+    const char* record = batch.records_ + e.begin;
+    const std::string_view objectId = IdOfRecord(record);
+    if (FindObject(objectId, e.hash) != 0) {
+      if (batch.adopted_) records_.Release(recordEnd(r) - e.begin);  // never used
+      return r;
+    }
+    Object object{e.position, 0};
+    if (batch.adopted_) {
+      object.record = *batch.adopted_ + e.begin;
+    } else {
+      const std::size_t size = recordEnd(r) - e.begin;
+      std::memcpy(records_.Allocate(size, object.record), record, size);
+    }
+    const std::uint32_t slot = NewObject(object);
+    const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
+    IndexObject(id, e.hash);
+  }
+  return rows;
+}
+
+void FeatureBatch::Add(const LayoutFeature& feature) {
+  if (sealed_) throw std::logic_error("FeatureBatch::Add: the batch is sealed");
+  LayoutFeature f = feature;
+  f.layout = layout_;
+  const std::size_t size = ObjectTree::LayoutRecordSize(f, fields_);
+  const std::size_t begin = building_.size();
+  building_.resize(begin + size);
+  ObjectTree::PutLayoutRecord(building_.data() + begin, f, fields_);
+  entries_.push_back({f.position, begin, FlatIndex::Hash(f.objectId)});
+}
+
+void FeatureBatch::Seal() {
+  if (sealed_) return;
+  sealed_ = true;
+  size_ = building_.size();
+  block_.emplace(std::max<std::size_t>(size_, 1));
+  std::memcpy(block_->get(), building_.data(), size_);
+  records_ = block_->get();
+  std::string().swap(building_);
+}
+
+LayoutFeature FeatureBatch::Row(std::size_t row, std::vector<std::string_view>& values) const {
+  const Entry& e = entries_.at(row);
+  const char* in = Records() + e.begin;
+  LayoutFeature f;
+  f.layout = static_cast<std::uint32_t>(record::GetNumber(in));
+  f.objectId = record::GetText(in);
+  f.position = e.position;
+  if (const auto annotation = static_cast<std::size_t>(record::GetNumber(in)); annotation > 0) {
+    f.annotation = std::string_view(in, annotation - 1);
+    in += annotation - 1;
+  }
+  values.clear();
+  for (std::size_t i = 0; i < fields_; ++i)
+    values.push_back(record::GetText(in));
+  f.values = values;
+  f.geometry = {GeometryKindOf(*in), (*in & kHasZBit) != 0};
+  if (f.geometry.kind == GeometryKind::Wkb) {
+    ++in;
+    const std::string_view wkb = record::GetText(in);
+    f.wkb = {reinterpret_cast<const std::uint8_t*>(wkb.data()), wkb.size()};
+  }
+  return f;
 }
 
 ItemId ObjectTree::AddGroup(ItemId parent, std::string_view name) {
@@ -268,7 +371,7 @@ void ObjectTree::CompactRecords() {
   RecordArena fresh;
   for (std::size_t id = 1; id < items_.size(); ++id) {
     const Item& item = items_[id];
-    if (!(item.flags & kLive) ||
+    if (!(item.flags & (kLive | kDetached)) ||
         (item.kind != ItemKind::Feature && item.kind != ItemKind::Annotation))
       continue;
     Object& object = objects_[item.object];
@@ -280,10 +383,22 @@ void ObjectTree::CompactRecords() {
   records_ = std::move(fresh);
 }
 
-void ObjectTree::Link(ItemId id, ItemId parent) {
+void ObjectTree::Link(ItemId id, ItemId parent, ItemId before) {
   Item& item = items_[static_cast<std::size_t>(id)];
   Item& p = items_[static_cast<std::size_t>(parent)];
   item.parent = parent;
+  const Item* next = before != id ? Live(before) : nullptr;
+  if (next && next->parent == parent) {
+    Item& n = items_[static_cast<std::size_t>(before)];
+    item.prev = n.prev;
+    item.next = before;
+    if (n.prev != 0)
+      items_[static_cast<std::size_t>(n.prev)].next = id;
+    else
+      p.firstChild = id;
+    n.prev = id;
+    return;
+  }
   item.prev = p.lastChild;
   item.next = 0;
   if (p.lastChild != 0)
@@ -291,6 +406,24 @@ void ObjectTree::Link(ItemId id, ItemId parent) {
   else
     p.firstChild = id;
   p.lastChild = id;
+}
+
+template <typename Visit>
+void ObjectTree::ForSubtree(ItemId id, Visit visit) {
+  // Pre-order over the links, which stay intact while the items change.
+  ItemId at = id;
+  while (at != 0) {
+    visit(at);
+    const Item& item = items_[static_cast<std::size_t>(at)];
+    if (item.firstChild != 0) {
+      at = item.firstChild;
+      continue;
+    }
+    // No children: the next sibling, or the next sibling of the nearest ancestor below `id`.
+    while (at != id && items_[static_cast<std::size_t>(at)].next == 0)
+      at = items_[static_cast<std::size_t>(at)].parent;
+    at = (at == id) ? 0 : items_[static_cast<std::size_t>(at)].next;
+  }
 }
 
 void ObjectTree::Unlink(ItemId id) {
@@ -317,13 +450,34 @@ void ObjectTree::IndexName(ItemId id) {
     byName_.Insert(id, hash);
     return;
   }
-  // IDs only grow, so appending at the tail keeps the chain in ID order.
-  NameEntry& h = names_[items_[static_cast<std::size_t>(head)].name];
-  NameEntry& tail = names_[items_[static_cast<std::size_t>(h.prev)].name];
-  tail.next = id;
-  item.prev = h.prev;
-  item.next = 0;
-  h.prev = id;
+  const auto nameOf = [this](ItemId i) -> NameEntry& {
+    return names_[items_[static_cast<std::size_t>(i)].name];
+  };
+  NameEntry& h = nameOf(head);
+  if (id > h.prev) {
+    // New IDs are the highest: appending at the tail keeps the chain in ID order.
+    nameOf(h.prev).next = id;
+    item.prev = h.prev;
+    item.next = 0;
+    h.prev = id;
+    return;
+  }
+  // A restored item goes where its ID belongs.
+  if (id < head) {
+    item.prev = h.prev;  // the new head keeps the tail
+    item.next = head;
+    h.prev = id;
+    byName_.Replace(head, id, hash);
+    return;
+  }
+  ItemId at = head;
+  while (nameOf(at).next != 0 && nameOf(at).next < id)
+    at = nameOf(at).next;
+  NameEntry& before = nameOf(at);
+  item.prev = at;
+  item.next = before.next;
+  nameOf(before.next).prev = id;  // there is a later one: `id` is below the tail
+  before.next = id;
 }
 
 void ObjectTree::UnindexName(ItemId id) {
@@ -353,14 +507,16 @@ void ObjectTree::UnindexName(ItemId id) {
 
 void ObjectTree::Kill(ItemId id) {
   Item& item = items_[static_cast<std::size_t>(id)];
+  // A detached item is in no index any more.
+  const bool indexed = (item.flags & kLive) != 0;
   if (!(item.flags & kNamedById)) {
-    UnindexName(id);
+    if (indexed) UnindexName(id);
     std::string().swap(names_[item.name].text);
     freeNames_.push_back(item.name);
   }
   if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) {
     const Object& object = objects_[item.object];
-    byObjectId_.erase(id);
+    if (indexed) Unindex(id);
     records_.Release(RecordSize(object.record));
     freeObjects_.push_back(item.object);
   }
@@ -368,7 +524,7 @@ void ObjectTree::Kill(ItemId id) {
   if (item.flags & kHasParams) params_.erase(id);
   if (item.kind == ItemKind::Polygon) vertices_.erase(id);
   item.flags = 0;
-  --live_;
+  if (indexed) --live_;
 }
 
 bool ObjectTree::Exists(ItemId id) const {
@@ -418,6 +574,8 @@ bool ObjectTree::Visible(ItemId id) const {
 void ObjectTree::SetVisible(ItemId id, bool visible) {
   Item* item = Live(id);
   if (!item) return;
+  if (recorder_ && ((item->flags & kVisible) != 0) != visible)
+    recorder_->VisibilityChanged(id, !visible);
   ++shownChanges_;
   if (visible)
     item->flags |= kVisible;
@@ -455,13 +613,98 @@ std::optional<ObjectPosition> ObjectTree::Position(ItemId id) const {
 
 std::string ObjectTree::AttributeText(ItemId id) const {
   std::string text;
-  if (const Item* item = LiveObject(id)) AppendRecordText(objects_[item->object].record, text);
+  AppendAttributeText(id, text);
   return text;
 }
 
+void ObjectTree::AppendAttributeText(ItemId id, std::string& out) const {
+  if (const Item* item = LiveObject(id)) AppendRecordText(objects_[item->object].record, out);
+}
+
+ItemId ObjectTree::FindObject(std::string_view objectId, std::uint32_t hash) const {
+  // An entry left for the sweep belongs to an item that is no longer live: its object slot may
+  // hold another object by now, so its ID is not read.
+  return byObjectId_.FindIf(hash, [this, objectId](ItemId id) {
+    return (items_[static_cast<std::size_t>(id)].flags & kLive) && IndexedId(id) == objectId;
+  });
+}
+
+void ObjectTree::Unindex(ItemId id) {
+  const auto i = static_cast<std::size_t>(id);
+  if (unindexed_.size() <= i / 64) unindexed_.resize(items_.size() / 64 + 1);
+  unindexed_[i / 64] |= std::uint64_t{1} << (i % 64);
+  ++unindexedCount_;
+  // A sweep reads the whole table: it waits for an eighth of the slots, so that each entry
+  // costs a few slots' reading. The entries left meanwhile keep the table at most half full.
+  if (unindexedCount_ * 8 < byObjectId_.SlotCount()) return;
+  byObjectId_.EraseIf([this](ItemId gone) { return Unindexed(gone); });
+  std::fill(unindexed_.begin(), unindexed_.end(), 0);
+  unindexedCount_ = 0;
+}
+
 ItemId ObjectTree::ItemOfObject(std::string_view objectId) const {
-  const auto it = byObjectId_.find(objectId);
-  return it == byObjectId_.end() ? 0 : *it;
+  return FindObject(objectId, FlatIndex::Hash(objectId));
+}
+
+void ObjectTree::IndexObject(ItemId id, std::uint32_t hash) {
+  byObjectId_.Insert(id, hash);
+  const auto i = static_cast<std::size_t>(id);
+  if (fingerprints_.size() <= i) fingerprints_.resize(std::max(items_.size(), i + 1));
+  fingerprints_[i] = Fingerprint(hash);
+}
+
+bool ObjectTree::HoldsObject(ItemId id, std::string_view objectId, std::uint16_t print) const {
+  const auto i = static_cast<std::size_t>(id);
+  return id > 0 && i < fingerprints_.size() && fingerprints_[i] == print && LiveObject(id) &&
+         IndexedId(id) == objectId;
+}
+
+ItemId ObjectTree::ItemOfObject(std::string_view objectId, std::span<const ItemId> guesses,
+                                std::span<const ItemId> around) const {
+  // Object IDs are unique among live objects, so a live object with that ID is the answer.
+  const std::uint32_t hash = FlatIndex::Hash(objectId);
+  const std::uint16_t print = Fingerprint(hash);
+  for (const ItemId guess : guesses)
+    if (HoldsObject(guess, objectId, print)) return guess;
+  const auto near = [](ItemId id, ItemId step) {
+    return static_cast<ItemId>(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(step));
+  };
+  for (ItemId d = 1; d <= kNearby; ++d) {
+    for (const ItemId centre : around) {
+      if (HoldsObject(near(centre, -d), objectId, print)) return near(centre, -d);
+      if (HoldsObject(near(centre, d), objectId, print)) return near(centre, d);
+    }
+  }
+  return FindObject(objectId, hash);
+}
+
+void ObjectTree::PrefetchAhead(ItemId from, ItemId step) const noexcept {
+#if defined(__GNUC__)
+  // Items a step or so apart lie side by side, and so do their objects and records: the
+  // processor follows such a walk by itself.
+  if (step > -kNextDoor && step < kNextDoor) return;
+  const auto at = [&](std::int64_t k) -> std::size_t {
+    const std::int64_t i = std::int64_t{from} + k * std::int64_t{step};
+    return i > 0 && static_cast<std::size_t>(i) < items_.size() ? static_cast<std::size_t>(i) : 0;
+  };
+  // The furthest item: its entry and fingerprint.
+  if (const std::size_t i = at(3); i != 0) {
+    __builtin_prefetch(&items_[i]);
+    if (i < fingerprints_.size()) __builtin_prefetch(&fingerprints_[i]);
+  }
+  // The next but one: its object, its entry fetched by the call before.
+  if (const Item* item = LiveObject(static_cast<ItemId>(at(2)))) {
+    if (item->object < objects_.size()) __builtin_prefetch(&objects_[item->object]);
+  }
+  // The next: its record, its object fetched by the call before.
+  if (const Item* item = LiveObject(static_cast<ItemId>(at(1)))) {
+    if (item->object < objects_.size())
+      __builtin_prefetch(records_.At(objects_[item->object].record));
+  }
+#else
+  (void)from;
+  (void)step;
+#endif
 }
 
 ItemId ObjectTree::FindNamed(std::string_view name) const {
@@ -490,6 +733,13 @@ std::string ObjectTree::ClientData(ItemId id, std::string_view key) const {
 void ObjectTree::SetClientData(ItemId id, std::string_view key, std::string_view text) {
   Item* item = Live(id);
   if (!item) return;
+  if (recorder_) {
+    std::optional<std::string> old;
+    if (item->flags & kHasClientData)
+      for (const auto& [k, t] : clientData_[id])
+        if (k == key) old = t;
+    recorder_->ClientDataChanged(id, key, old, text);
+  }
   item->flags |= kHasClientData;
   KeyValues& values = clientData_[id];
   for (auto& [k, t] : values) {
@@ -545,34 +795,105 @@ void ObjectTree::SetVertex(ItemId id, std::size_t index, Vertex v) {
 }
 
 bool ObjectTree::Move(ItemId id, ItemId newParent) {
+  return Move(id, newParent, 0);
+}
+
+bool ObjectTree::Move(ItemId id, ItemId newParent, ItemId before) {
   if (!Live(id) || (newParent != 0 && !Live(newParent))) return false;
   // Refuse a move into the item itself or below it: walk up from the new parent.
   for (ItemId a = newParent; a != 0; a = items_[static_cast<std::size_t>(a)].parent)
     if (a == id) return false;
+  if (recorder_) {
+    const Item& item = items_[static_cast<std::size_t>(id)];
+    recorder_->Moved(id, item.parent, item.next);
+  }
   Unlink(id);
-  Link(id, newParent);
+  Link(id, newParent, before);
   ++revision_;
   return true;
 }
 
-void ObjectTree::Remove(ItemId id) {
-  if (!Live(id)) return;
+void ObjectTree::EraseClientData(ItemId id, std::string_view key) {
+  Item* item = Live(id);
+  if (!item || !(item->flags & kHasClientData)) return;
+  KeyValues& values = clientData_[id];
+  std::erase_if(values, [key](const auto& entry) { return entry.first == key; });
+  if (values.empty()) {
+    clientData_.erase(id);
+    item->flags &= static_cast<std::uint8_t>(~kHasClientData);
+  }
+}
+
+bool ObjectTree::Detach(ItemId id) {
+  if (!Live(id)) return false;
   Unlink(id);
   ++revision_;
-  // Pre-order walk of the subtree over the links, which stay intact while items die.
-  ItemId at = id;
-  while (at != 0) {
-    Kill(at);
-    const Item& item = items_[static_cast<std::size_t>(at)];
-    if (item.firstChild != 0) {
-      at = item.firstChild;
-      continue;
+  ForSubtree(id, [this](ItemId at) {
+    Item& item = items_[static_cast<std::size_t>(at)];
+    if (!(item.flags & kNamedById)) UnindexName(at);
+    item.flags = static_cast<std::uint8_t>((item.flags & ~kLive) | kDetached);
+    if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) Unindex(at);
+    --live_;
+  });
+  return true;
+}
+
+bool ObjectTree::IsDetached(ItemId id) const {
+  return id > 0 && static_cast<std::size_t>(id) < items_.size() &&
+         (items_[static_cast<std::size_t>(id)].flags & kDetached) != 0;
+}
+
+bool ObjectTree::Restore(ItemId id, ItemId parent, ItemId before) {
+  if (!IsDetached(id) || (parent != 0 && !Live(parent))) return false;
+  // Every object ID must still be free.
+  bool free = true;
+  ForSubtree(id, [&](ItemId at) {
+    const ItemKind kind = items_[static_cast<std::size_t>(at)].kind;
+    if ((kind == ItemKind::Feature || kind == ItemKind::Annotation) &&
+        ItemOfObject(IndexedId(at)) != 0)
+      free = false;
+  });
+  if (!free) return false;
+  ForSubtree(id, [this](ItemId at) {
+    Item& item = items_[static_cast<std::size_t>(at)];
+    item.flags = static_cast<std::uint8_t>((item.flags & ~kDetached) | kLive);
+    if (!(item.flags & kNamedById)) IndexName(at);
+    if (item.kind == ItemKind::Feature || item.kind == ItemKind::Annotation) {
+      // An entry not swept yet serves again.
+      const auto i = static_cast<std::size_t>(at);
+      if (Unindexed(at)) {
+        unindexed_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
+        --unindexedCount_;
+      } else {
+        byObjectId_.Insert(at, FlatIndex::Hash(IndexedId(at)));
+      }
     }
-    // No children: the next sibling, or the next sibling of the nearest ancestor below `id`.
-    while (at != id && items_[static_cast<std::size_t>(at)].next == 0)
-      at = items_[static_cast<std::size_t>(at)].parent;
-    at = (at == id) ? 0 : items_[static_cast<std::size_t>(at)].next;
+    ++live_;
+  });
+  Link(id, parent, before);
+  ++revision_;
+  return true;
+}
+
+void ObjectTree::Discard(ItemId id) {
+  if (!IsDetached(id)) return;
+  ForSubtree(id, [this](ItemId at) { Kill(at); });
+  CompactRecords();
+}
+
+void ObjectTree::Remove(ItemId id) {
+  if (!Live(id)) return;
+  if (recorder_) {
+    const Item& item = items_[static_cast<std::size_t>(id)];
+    const ItemId parent = item.parent, next = item.next;
+    Detach(id);
+    recorder_->Detached(id, parent, next);
+    return;
   }
+  Unlink(id);
+  ++revision_;
+  // The links stay intact while the items die.
+  ForSubtree(id, [this](ItemId at) { Kill(at); });
   CompactRecords();
 }
 

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include <absl/container/flat_hash_set.h>
-
 #include "host/types.h"
+#include "platform/large_block.h"
 #include "viewer/attribute_text.h"
 #include "viewer/flat_index.h"
 #include "viewer/record_arena.h"
+#include "viewer/tree_recorder.h"
 
 namespace vx::viewer {
 
@@ -80,6 +80,8 @@ struct Vertex {
   double x = 0, height = 0, y = 0;
 };
 
+class FeatureBatch;
+
 // Unknown or dead IDs are safe everywhere: queries answer a neutral value (kind Empty, an empty
 // name, 0, nullptr, no vertices) and changes are ignored. An Add* call whose parent is neither 0
 // nor a live item returns 0 and adds nothing.
@@ -100,6 +102,12 @@ class ObjectTree {
                     std::span<const std::uint8_t> wkb = {});
   // Adds a feature object named after its object ID whose text follows a layout; same rules.
   ItemId AddFeature(ItemId parent, const LayoutFeature& feature);
+  // Adds the features of `batch` from row `from` up to (not including) row `until`, in order,
+  // as AddFeature would add each; stops at the first whose object ID is taken. Returns the
+  // index of the first row not added (`until`, or the batch's size, when all were); nothing is
+  // added when `parent` is neither 0 nor live.
+  std::size_t AddFeatures(ItemId parent, FeatureBatch& batch, std::size_t from = 0,
+                          std::size_t until = std::size_t(-1));
   // Adds an annotation (label) object with its own object ID; same rules as AddFeature.
   ItemId AddAnnotation(ItemId parent, std::string_view name, FeatureData data);
   // Files the tags of a layer's attribute texts for AddFeature; returns its number.
@@ -138,6 +146,8 @@ class ObjectTree {
   // The attribute text of a feature or annotation item; empty otherwise. Safe to call from
   // several threads while the tree does not change.
   std::string AttributeText(ItemId id) const;
+  // The same, appended to `out` (which keeps its room for the next text).
+  void AppendAttributeText(ItemId id, std::string& out) const;
   // How the geometry of a feature or annotation item is kept (Position for other items).
   GeometryRef Geometry(ItemId id) const;
   // The well-known binary of a feature kept as Wkb; empty for any other geometry. The view
@@ -145,6 +155,20 @@ class ObjectTree {
   std::span<const std::uint8_t> Wkb(ItemId id) const;
   // The item holding the object with ID text `objectId`; 0 when none (hash lookup).
   ItemId ItemOfObject(std::string_view objectId) const;
+  // The same, trying the items `guesses` first and then the items up to kNearby IDs either side
+  // of each of `around`, nearest first: a caller that walks objects in tree order, taking some
+  // and leaving others, finds the next one a few items on from the last without a hash lookup.
+  ItemId ItemOfObject(std::string_view objectId, std::span<const ItemId> guesses,
+                      std::span<const ItemId> around = {}) const;
+  // Asks the processor to fetch what looking up the objects of items from + step,
+  // from + 2 * step and from + 3 * step reads, each a stage further on the longer it has until
+  // its turn: a caller that walks objects in steps of about `step` items calls it after each.
+  // No effect on anything else.
+  // Steps shorter than kNextDoor fetch nothing.
+  void PrefetchAhead(ItemId from, ItemId step) const noexcept;
+  static constexpr ItemId kNextDoor = 4;
+  // How far either side of an item ItemOfObject looks.
+  static constexpr ItemId kNearby = 32;
   // The first live item (lowest ID) named `name`; 0 when none (hash lookup).
   ItemId FindByName(std::string_view name) const;
 
@@ -170,8 +194,30 @@ class ObjectTree {
   // Moves `id` to the end of `newParent`'s children; refuses (returns false) to move an item
   // into itself or its own subtree.
   bool Move(ItemId id, ItemId newParent);
-  // Removes `id` and its subtree (iteratively: any depth is fine). The IDs stay used.
+  // The same, before `before` when it is a child of `newParent` (else at the end).
+  bool Move(ItemId id, ItemId newParent, ItemId before);
+  // Removes `id` and its subtree (iteratively: any depth is fine). The IDs stay used. While a
+  // recorder is set the subtree is detached instead (see Detach) and the recorder told.
   void Remove(ItemId id);
+
+  // Keeping a record of the changes (the viewer's undo journal).
+  // Tells `recorder` (nullptr: nobody) of every change from now on (see TreeRecorder).
+  void SetRecorder(TreeRecorder* recorder) { recorder_ = recorder; }
+  // Takes `id` and its subtree out of the tree as Remove does (every query and lookup then
+  // knows them no more), but keeps them whole under their IDs, for Restore or Discard. The
+  // recorder is not told. False when `id` is not live.
+  bool Detach(ItemId id);
+  // Whether `id` is an item Detach took out (and neither Restore nor Discard has seen since).
+  bool IsDetached(ItemId id) const;
+  // Puts the subtree Detach took out at `id` back under `parent`, before `before` when that is
+  // a child of `parent` (else at the end), with its IDs, names, objects, visibility and data as
+  // they were. False, and nothing changes, when `parent` is neither 0 nor live, `id` is not
+  // detached, or an object ID of the subtree has been taken meanwhile. The recorder is not told.
+  bool Restore(ItemId id, ItemId parent, ItemId before);
+  // Frees the subtree Detach took out at `id`.
+  void Discard(ItemId id);
+  // Removes the client data under `key` of `id` (the recorder is not told).
+  void EraseClientData(ItemId id, std::string_view key);
 
   // Number of live items.
   std::size_t Size() const;
@@ -189,6 +235,7 @@ class ObjectTree {
   std::size_t MemoryBytes() const;
 
  private:
+  friend class FeatureBatch;
   // Flags of an item.
   enum : std::uint8_t {
     kLive = 1,
@@ -196,6 +243,7 @@ class ObjectTree {
     kHasClientData = 4,
     kHasParams = 8,
     kNamedById = 16,  // an object named after its object ID: no entry of its own by name
+    kDetached = 32,   // taken out by Detach, kept for Restore: not live, in no index
   };
   // One tree item. Siblings form an intrusive doubly linked list.
   struct Item {
@@ -239,6 +287,12 @@ class ObjectTree {
   // Adds a feature or annotation object item with a whole text.
   ItemId AddObject(ItemId parent, std::string_view name, ItemKind kind, FeatureData data,
                    std::span<const std::uint8_t> wkb);
+  // Bytes of the record of a feature with `fields` fields in a layout.
+  static std::size_t LayoutRecordSize(const LayoutFeature& feature, std::size_t fields);
+  // Writes that record at `out`.
+  static void PutLayoutRecord(char* out, const LayoutFeature& feature, std::size_t fields);
+  // The object ID in the record at `record`.
+  static std::string_view IdOfRecord(const char* record);
   // Bytes the geometry part of a record takes.
   static std::size_t GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb);
   // Writes the geometry part of a record at `out`; returns the byte after it.
@@ -259,8 +313,12 @@ class ObjectTree {
   void AppendRecordText(RecordArena::Position at, std::string& out) const;
   // Copies the live records into a fresh arena once released ones hold most of it.
   void CompactRecords();
-  // Appends `id` to the children of `parent` (0: top level).
-  void Link(ItemId id, ItemId parent);
+  // Appends `id` to the children of `parent` (0: top level); before `before` when that is one
+  // of them.
+  void Link(ItemId id, ItemId parent, ItemId before = 0);
+  // Calls `visit` for `id` and every item below it, in pre-order over the links.
+  template <typename Visit>
+  void ForSubtree(ItemId id, Visit visit);
   // Takes `id` out of its parent's children.
   void Unlink(ItemId id);
   // Takes a live item out of every index and frees its data, leaving it dead.
@@ -271,42 +329,104 @@ class ObjectTree {
   void UnindexName(ItemId id);
   // The first live item filed in the name index under `name`; 0 when none.
   ItemId FindNamed(std::string_view name) const;
+  // The live object item filed in the object ID index under `hash` whose object ID is
+  // `objectId`; 0 when none.
+  ItemId FindObject(std::string_view objectId, std::uint32_t hash) const;
+  // Files object item `id` under `hash` (of its object ID) in the object ID index and keeps its
+  // fingerprint.
+  void IndexObject(ItemId id, std::uint32_t hash);
+  // The fingerprint kept of an object ID with `hash`; never 0, which items without one have.
+  static std::uint16_t Fingerprint(std::uint32_t hash) {
+    return static_cast<std::uint16_t>(hash >> 16 | 1);
+  }
+  // Whether `id` is a live object item whose object ID, with `hash` and fingerprint `print`,
+  // is `objectId`; the object's record is read only when the fingerprints agree.
+  bool HoldsObject(ItemId id, std::string_view objectId, std::uint16_t print) const;
+  // Leaves the object ID index's entry of `id`, an object item that stops being live, for a
+  // later sweep (lookups pass over it), and sweeps once such entries are many.
+  void Unindex(ItemId id);
+  // Whether the index's entry of `id` is one left for the sweep.
+  bool Unindexed(ItemId id) const {
+    const auto i = static_cast<std::size_t>(id);
+    return i / 64 < unindexed_.size() && (unindexed_[i / 64] >> (i % 64) & 1) != 0;
+  }
 
   std::vector<Item> items_ = std::vector<Item>(1);  // by ID; [0] is the root of the top level
-  // The object ID index holds item IDs, hashed and compared by their object IDs; an ID text
-  // finds its item directly.
-  struct ObjectIdHash {
-    using is_transparent = void;
-    const ObjectTree* tree;
-    std::size_t operator()(ItemId id) const { return absl::HashOf(tree->IndexedId(id)); }
-    std::size_t operator()(std::string_view key) const { return absl::HashOf(key); }
-  };
-  struct ObjectIdEq {
-    using is_transparent = void;
-    const ObjectTree* tree;
-    std::string_view Key(ItemId id) const { return tree->IndexedId(id); }
-    static std::string_view Key(std::string_view key) { return key; }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      return Key(a) == Key(b);
-    }
-  };
-
-  std::vector<Object> objects_;             // feature and annotation objects
-  std::vector<std::uint32_t> freeObjects_;  // slots of objects_ free for reuse
-  RecordArena records_;                     // object IDs and texts of the objects
+  std::vector<Object> objects_;                     // feature and annotation objects
+  std::vector<std::uint32_t> freeObjects_;          // slots of objects_ free for reuse
+  RecordArena records_;                             // object IDs and texts of the objects
   std::vector<std::shared_ptr<const AttributeLayout>> layouts_ = {nullptr};  // [0]: none
   std::vector<NameEntry> names_ = std::vector<NameEntry>(1);  // names of items; [0] is unused
   std::vector<std::uint32_t> freeNames_;                      // slots of names_ free for reuse
-  absl::flat_hash_set<ItemId, ObjectIdHash, ObjectIdEq> byObjectId_{
-      0, ObjectIdHash{this}, ObjectIdEq{this}};       // object ID text -> item
+  // Object ID text -> item: the hash of each ID beside its item, so that a search reads an
+  // object's record only when the hashes agree.
+  FlatIndex byObjectId_;
+  // A fingerprint of the object ID of each object item, by item ID (0 for other items), so
+  // that a lookup near a known item passes over the wrong ones without reading their records.
+  std::vector<std::uint16_t> fingerprints_;
+  // Objects that are no longer live but still have their entry in byObjectId_, a bit per item
+  // ID: removing many objects one after another would otherwise read a slot of the index far
+  // from the last for each, and the entries are swept out together instead.
+  std::vector<std::uint64_t> unindexed_;
+  std::size_t unindexedCount_ = 0;                    // bits set in unindexed_
   FlatIndex byName_;                                  // name -> lowest live item of that name
   std::unordered_map<ItemId, KeyValues> clientData_;  // client data of the few items with any
   std::unordered_map<ItemId, Params> params_;         // layer parameters
   std::unordered_map<ItemId, std::vector<Vertex>> vertices_;  // polygon vertices
   std::uint64_t revision_ = 0;                                // see Revision()
-  std::uint64_t shownChanges_ = 0;  // visibility and vertex changes, for ViewRevision()
-  std::size_t live_ = 0;            // number of live items
+  std::uint64_t shownChanges_ = 0;    // visibility and vertex changes, for ViewRevision()
+  std::size_t live_ = 0;              // number of live items
+  TreeRecorder* recorder_ = nullptr;  // told of every change, when set
+};
+
+// Feature objects of one layout whose records are written apart from the tree (on another
+// thread, for one) and added to it by ObjectTree::AddFeatures, which takes the records' memory
+// over instead of copying them.
+class FeatureBatch {
+ public:
+  // An empty batch of features of layout `layout` (from ObjectTree::AddLayout), which has
+  // `fields` fields.
+  FeatureBatch(std::uint32_t layout, std::size_t fields) : layout_(layout), fields_(fields) {}
+
+  // Makes room for `rows` features of `bytes` bytes of records in all.
+  void Reserve(std::size_t rows, std::size_t bytes) {
+    entries_.reserve(rows);
+    building_.reserve(bytes);
+  }
+  // Appends a feature as ObjectTree::AddFeature takes it; its `layout` is the batch's. Throws
+  // std::out_of_range for more values than fields, std::logic_error once sealed.
+  void Add(const LayoutFeature& feature);
+  // Moves the records into a block of their exact size: the batch takes no more features.
+  // AddFeatures seals a batch that is not sealed yet.
+  void Seal();
+  // Number of features.
+  std::size_t Size() const { return entries_.size(); }
+  // Feature `row` as added, its views pointing into the batch's records (the values into
+  // `values`); its geometry's kind is what the tree keeps. The views stay valid while the batch
+  // lives, or, once a tree has taken its records, until that tree removes items.
+  LayoutFeature Row(std::size_t row, std::vector<std::string_view>& values) const;
+
+ private:
+  friend class ObjectTree;
+  struct Entry {
+    ObjectPosition position;  // where it stands
+    std::size_t begin;        // where its record starts in the records
+    std::uint32_t hash;       // the hash of its object ID
+  };
+  // The records, sealed or not.
+  const char* Records() const { return sealed_ ? records_ : building_.data(); }
+  // Bytes of the records.
+  std::size_t RecordBytes() const { return sealed_ ? size_ : building_.size(); }
+
+  std::uint32_t layout_;                          // the layout of every feature
+  std::size_t fields_;                            // its number of fields
+  std::string building_;                          // the records side by side, until sealed
+  std::optional<LargeBlock> block_;               // the sealed records, until a tree takes them
+  const char* records_ = nullptr;                 // the sealed records, wherever they are
+  std::size_t size_ = 0;                          // bytes of the sealed records
+  bool sealed_ = false;                           // see Seal
+  std::optional<RecordArena::Position> adopted_;  // where a tree took the records to
+  std::vector<Entry> entries_;                    // per feature
 };
 
 }  // namespace vx::viewer

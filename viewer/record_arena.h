@@ -26,6 +26,10 @@ class RecordArena {
   const char* At(Position at) const {
     return blocks_[static_cast<std::size_t>(at >> 32)].get() + static_cast<std::uint32_t>(at);
   }
+  // Takes `block` with records written in its first `used` bytes as a block of the arena;
+  // returns the position of its first byte (a record at offset k of the block is at that
+  // position plus k). Later records go on in the block they went in before.
+  Position Adopt(LargeBlock block, std::size_t used);
   // Counts `size` bytes of a record as no longer used.
   void Release(std::size_t size) noexcept { released_ += size; }
   // Bytes of released records.
@@ -37,7 +41,8 @@ class RecordArena {
 
  private:
   std::vector<LargeBlock> blocks_;  // the blocks, in order of creation
-  char* cursor_ = nullptr;          // free space of the last block
+  std::size_t current_ = 0;         // the block records are allocated in, if any
+  char* cursor_ = nullptr;          // free space of the current block
   std::size_t left_ = 0;            // bytes free at cursor_
   std::size_t used_ = 0;            // see UsedBytes
   std::size_t released_ = 0;        // see ReleasedBytes

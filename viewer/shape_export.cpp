@@ -23,6 +23,9 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "platform/text.h"
+#include "viewer/shape_export_records.h"
+
 namespace vx::viewer {
 
 namespace {
@@ -35,6 +38,8 @@ constexpr int kDefaultPrecision = 15;
 constexpr int kMaxInt32Width = 9;
 // The width of a 64-bit integer field whose source declares none.
 constexpr int kDefaultInt64Width = 18;
+// The widest integer field that reads back as a 64-bit integer.
+constexpr int kMaxInt64Width = 18;
 
 // Keeps GDAL's messages off the console while alive and remembers the first failure.
 class FirstFailure {
@@ -64,23 +69,6 @@ class FirstFailure {
   std::string message_;
 };
 
-// Digits before the decimal point of |value|.
-int IntegerDigits(double magnitude) {
-  int digits = 1;
-  for (double v = magnitude; v >= 10 && digits < 400; v /= 10)
-    ++digits;
-  return digits;
-}
-
-// The longest prefix of `text` of at most `maxBytes` bytes not ending inside a UTF-8 sequence.
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  std::size_t cut = maxBytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;
-  return text.substr(0, cut);
-}
-
 // A field as written.
 struct FieldPlan {
   std::string name;
@@ -89,8 +77,10 @@ struct FieldPlan {
   int precision = 0;
 };
 
-// Decides the field of `column` from what its values are.
-FieldPlan PlanField(const ShapeColumn& column, const ColumnStats& s, std::string name) {
+// Decides the field of `column` from what its values are: one that holds every value so that
+// it reads back as the same value, or nullopt when a shapefile has none.
+std::optional<FieldPlan> PlanField(const ShapeColumn& column, const ColumnStats& s,
+                                   std::string name) {
   FieldPlan f{std::move(name), OFTString, 0, 0};
   ColumnKind kind = column.kind;
   if (!column.declared && (kind == ColumnKind::Integer || kind == ColumnKind::Real)) {
@@ -100,6 +90,8 @@ FieldPlan PlanField(const ShapeColumn& column, const ColumnStats& s, std::string
     else if (kind == ColumnKind::Integer && !s.allIntegers)
       kind = ColumnKind::Real;
   }
+  // A date field holds a calendar date only; other texts are kept as they are.
+  if (kind == ColumnKind::Date && !s.allDates) kind = ColumnKind::Text;
   if (kind == ColumnKind::Integer && !s.fitsInt32) kind = ColumnKind::Integer64;
   switch (kind) {
     case ColumnKind::Text:
@@ -114,18 +106,26 @@ FieldPlan PlanField(const ShapeColumn& column, const ColumnStats& s, std::string
       f.width = std::max(s.integerWidth, std::min(column.width, kMaxInt32Width));
       break;
     case ColumnKind::Integer64:
-      // At least ten digits, so that it reads back as 64-bit.
+      // At least ten digits, so that it reads back as 64-bit, and no more than eighteen unless
+      // a value needs them (GDAL reads a wider field of whole numbers as reals).
       f.type = OFTInteger64;
-      f.width = std::max({s.integerWidth, column.width > 0 ? column.width : kDefaultInt64Width,
-                          kMaxInt32Width + 1});
+      f.width = std::max(
+          {s.integerWidth, kMaxInt32Width + 1,
+           std::min(column.width > 0 ? column.width : kDefaultInt64Width, kMaxInt64Width)});
       break;
     case ColumnKind::Real: {
+      // The decimals the source declares (or fifteen), and more where a value needs them to
+      // read back exactly; as many as the values need when those would not fit.
       f.type = OFTReal;
-      const int digits = IntegerDigits(s.maxMagnitude) + 1;  // one more for rounding up
-      const int sign = s.anyNegative ? 1 : 0;
-      f.precision = column.precision > 0 ? column.precision : kDefaultPrecision;
-      f.precision = std::min(f.precision, std::max(0, kMaxFieldWidth - digits - sign - 1));
-      f.width = std::min(kMaxFieldWidth, std::max(column.width, digits + sign + 1 + f.precision));
+      const int before = std::max(s.realIntegerWidth, s.integerWidth);
+      const auto width = [before](int decimals) {
+        return before + (decimals > 0 ? 1 + decimals : 0);
+      };
+      f.precision =
+          std::max(s.realDecimals, column.precision > 0 ? column.precision : kDefaultPrecision);
+      if (width(f.precision) > kMaxFieldWidth) f.precision = s.realDecimals;
+      if (width(f.precision) > kMaxFieldWidth) return std::nullopt;
+      f.width = std::min(kMaxFieldWidth, std::max(column.width, width(f.precision)));
       break;
     }
     case ColumnKind::Date:
@@ -316,9 +316,30 @@ class MemoryFolder {
         names.emplace_back(list[i]);
     return names;
   }
-  // Writes every file of the folder into `folder` on disk; the first failure is thrown.
-  void CopyTo(const std::filesystem::path& folder, const ShapefileStage& stage) const {
+  // The bytes of file `name`; empty when there is none.
+  std::string_view Bytes(const std::string& name) const {
+    vsi_l_offset size = 0;
+    const GByte* bytes = VSIGetMemFileBuffer(File(name).c_str(), &size, FALSE);
+    return bytes ? std::string_view(reinterpret_cast<const char*>(bytes), size)
+                 : std::string_view();
+  }
+  // Removes every file of the folder.
+  void Clear() const {
+    for (const std::string& name : Files())
+      VSIUnlink(File(name).c_str());
+  }
+  // Writes every file of the folder into `folder` on disk, a file named in `replaced` with the
+  // bytes given there instead; the first failure is thrown.
+  void CopyTo(const std::filesystem::path& folder, const ShapefileStage& stage,
+              std::span<const std::pair<std::string, std::string_view>> replaced = {}) const {
     for (const std::string& name : Files()) {
+      const auto other = std::find_if(replaced.begin(), replaced.end(),
+                                      [&](const auto& r) { return r.first == name; });
+      if (other != replaced.end()) {
+        WriteFile(folder / name, reinterpret_cast<const GByte*>(other->second.data()),
+                  other->second.size(), stage);
+        continue;
+      }
       vsi_l_offset size = 0;
       const GByte* bytes = VSIGetMemFileBuffer(File(name).c_str(), &size, FALSE);
       if (!bytes && size != 0) throw ShapefileError(stage.Message("'" + name + "' was lost"));
@@ -359,7 +380,8 @@ void RegisterDrivers() {
 }  // namespace
 
 void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColumn> columns,
-                    const LayerBaseInfo* info, std::span<const ExportFeature> features) {
+                    const LayerBaseInfo* info, std::span<const ExportFeature> features,
+                    RecordWriter writer) {
   ShapefileStage stage(path);
   const OGRwkbGeometryType layerType = LayerType(features, info, stage);
 
@@ -373,8 +395,14 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   const std::vector<std::string> names = ShortFieldNames(wanted);
   std::vector<FieldPlan> fields;
   fields.reserve(columns.size());
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    fields.push_back(PlanField(columns[c], stats[c], names[c]));
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::optional<FieldPlan> field = PlanField(columns[c], stats[c], names[c]);
+    if (!field)
+      throw ShapefileError(stage.Message("field '" + columns[c].name +
+                                         "' holds numbers too large or too precise for a "
+                                         "shapefile to keep exactly"));
+    fields.push_back(std::move(*field));
+  }
 
   RegisterDrivers();
   FirstFailure failure;
@@ -384,22 +412,51 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
   if (!driver) fail("GDAL has no shapefile driver");
   const MemoryFolder memory;
-  GDALDatasetUniquePtr dataset(driver->Create(
-      memory.File(stage.StagedPath().filename().string()).c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  if (!dataset) fail("the file cannot be created");
+  const std::string fileName = stage.StagedPath().filename().string();
   std::optional<OGRSpatialReference> srs = SpatialReference(info);
-  constexpr const char* kLayerOptions[] = {"ENCODING=UTF-8", nullptr};
-  OGRLayer* layer = dataset->CreateLayer(stage.Target().stem().c_str(), srs ? &*srs : nullptr,
-                                         layerType, const_cast<char**>(kLayerOptions));
-  if (!layer) fail("the layer cannot be created");
-  for (const FieldPlan& f : fields) {
-    OGRFieldDefn defn(f.name.c_str(), f.type);
-    defn.SetWidth(f.width);
-    defn.SetPrecision(f.precision);
-    if (layer->CreateField(&defn, FALSE) != OGRERR_NONE)
-      fail("field '" + f.name + "' cannot be created");
+  // The dataset in the memory folder with its layer and fields, and no features yet.
+  OGRLayer* layer = nullptr;
+  const auto create = [&] {
+    GDALDatasetUniquePtr dataset(
+        driver->Create(memory.File(fileName).c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset) fail("the file cannot be created");
+    constexpr const char* kLayerOptions[] = {"ENCODING=UTF-8", nullptr};
+    layer = dataset->CreateLayer(stage.Target().stem().c_str(), srs ? &*srs : nullptr, layerType,
+                                 const_cast<char**>(kLayerOptions));
+    if (!layer) fail("the layer cannot be created");
+    for (const FieldPlan& f : fields) {
+      OGRFieldDefn defn(f.name.c_str(), f.type);
+      defn.SetWidth(f.width);
+      defn.SetPrecision(f.precision);
+      if (layer->CreateField(&defn, FALSE) != OGRERR_NONE)
+        fail("field '" + f.name + "' cannot be created");
+    }
+    return dataset;
+  };
+
+  // A layer of 2D points: GDAL writes the files of the empty layer, the records are put in
+  // here. Should a value need GDAL to widen its field, GDAL writes the records after all.
+  if (writer == RecordWriter::Fastest && layerType == wkbPoint && OwnPointRecords(features)) {
+    create().reset();  // writes the headers and closes the files
+    if (failure.Failed()) fail("the file cannot be completed");
+    const std::string stem = std::filesystem::path(fileName).stem().string();
+    std::vector<OGRFieldType> types;
+    for (const FieldPlan& f : fields)
+      types.push_back(f.type);
+    if (const std::optional<std::string> dbf =
+            CompleteDbf(memory.Bytes(stem + ".dbf"), values, types)) {
+      const PointFiles files =
+          CompletePointFiles(memory.Bytes(stem + ".shp"), memory.Bytes(stem + ".shx"), features);
+      const std::pair<std::string, std::string_view> replaced[] = {
+          {stem + ".shp", files.shp}, {stem + ".shx", files.shx}, {stem + ".dbf", *dbf}};
+      memory.CopyTo(stage.StagedPath().parent_path(), stage, replaced);
+      stage.Commit();
+      return;
+    }
+    memory.Clear();
   }
 
+  GDALDatasetUniquePtr dataset = create();
   OGRFeature feature(layer->GetLayerDefn());
   std::string cut;
   const auto write = [&](const ExportFeature& f, ValueTable::Cursor& cells) {
@@ -422,6 +479,12 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
         case OFTReal:
           if (const auto d = ParseReal(value))
             feature.SetField(i, *d);
+          else
+            feature.SetFieldNull(i);
+          break;
+        case OFTDate:
+          if (const auto d = ParseDate(value))
+            feature.SetField(i, d->year, d->month, d->day);
           else
             feature.SetFieldNull(i);
           break;

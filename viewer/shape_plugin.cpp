@@ -31,8 +31,13 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
   // Each feature's ID, position and geometry; its text is written from the tree when its values
   // are decoded, so that the texts of a large export are never all held at once.
   const ObjectTree& tree = core_->tree;
+  std::size_t children = 0;
+  for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child))
+    ++children;
   std::vector<ItemId> items;
   std::vector<FeatureData> data;
+  items.reserve(children);
+  data.reserve(children);
   for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child)) {
     if (tree.Kind(child) != ItemKind::Feature) continue;
     const ObjectPosition at = *tree.Position(child);
@@ -63,6 +68,7 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
   } catch (const ShapefileError& e) {
     HostCore::Fail(kFileAccessError, e.what());
   }
+  core_->lastExport = {*path, features.size(), core_->lastExport.serial + 1};
   fault.Raise();
 }
 

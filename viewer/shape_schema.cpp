@@ -1,7 +1,13 @@
 #include "viewer/shape_schema.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <optional>
 #include <unordered_set>
+#include <utility>
+
+#include "platform/text.h"
 
 namespace vx::viewer {
 
@@ -9,16 +15,6 @@ namespace {
 
 constexpr std::string_view kOpen = "<FileName>";
 constexpr std::string_view kClose = "</FileName>";
-
-// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
-// sequence.
-std::string_view Utf8Prefix(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  std::size_t cut = maxBytes;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;
-  return text.substr(0, cut);
-}
 
 // `name` with ASCII capitals made small, for comparing as a dBASE table does.
 std::string Folded(std::string_view name) {
@@ -99,9 +95,104 @@ std::vector<ShapeColumn> ColumnsFromAttributeText(std::span<const AttributeTextF
   return columns;
 }
 
+namespace {
+
+// Whether an XML parser takes `c` as the first character of a name (letters, '_' and every byte
+// of a character outside ASCII; ':' is left to the parser).
+bool NameStart(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80;
+}
+// Whether it takes `c` within a name.
+bool NameCharacter(unsigned char c) {
+  return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Decodes the entities of the text [at, end) in place: the five named ones; returns its new end,
+// or nullptr for any other use of '&'.
+char* DecodeNamedEntities(char* at, char* end) {
+  constexpr std::pair<std::string_view, char> kEntities[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  char* out = at;
+  while (at < end) {
+    if (*at != '&') {
+      *out++ = *at++;
+      continue;
+    }
+    const std::string_view rest(at, static_cast<std::size_t>(end - at));
+    const auto entity = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                     [&rest](const auto& e) { return rest.starts_with(e.first); });
+    if (entity == std::end(kEntities)) return nullptr;
+    *out++ = entity->second;
+    at += entity->first.size();
+  }
+  return out;
+}
+
+}  // namespace
+
+bool AttributeTextReader::ReadPlain() {
+  char* at = buffer_.data();
+  char* const end = at + buffer_.size();
+  const auto take = [&](std::string_view expected) {
+    if (static_cast<std::size_t>(end - at) < expected.size() ||
+        std::string_view(at, expected.size()) != expected)
+      return false;
+    at += expected.size();
+    return true;
+  };
+  // Up to a closing quote, over characters that stand for themselves in an attribute.
+  const auto quoted = [&]() -> std::optional<std::string_view> {
+    const char* from = at;
+    while (at < end && *at != '"') {
+      if (*at == '<' || *at == '&' || *at == '\t' || *at == '\n' || *at == '\r' || *at == '\0')
+        return std::nullopt;
+      ++at;
+    }
+    if (at == end) return std::nullopt;
+    return std::string_view(from, static_cast<std::size_t>(at++ - from));
+  };
+  if (!take("<FieldsData")) return false;
+  if (!take(">") && !(take(" AnnotationID=\"") && quoted() && take(">"))) return false;
+  constexpr std::string_view kClose = "</FieldsData>";
+  while (!take(kClose)) {
+    // <NAME> or <NAME t="TYPE">, the value, </NAME>
+    if (!take("<") || at == end || !NameStart(static_cast<unsigned char>(*at))) return false;
+    const char* nameStart = at;
+    while (at < end && NameCharacter(static_cast<unsigned char>(*at)))
+      ++at;
+    const std::string_view name(nameStart, static_cast<std::size_t>(at - nameStart));
+    std::string_view type;
+    if (!take(">")) {
+      if (!take(" t=\"")) return false;
+      const std::optional<std::string_view> t = quoted();
+      if (!t || !take(">")) return false;
+      type = *t;
+    }
+    char* valueStart = at;
+    bool entities = false;
+    while (at < end && *at != '<') {
+      if (*at == '\r' || *at == '\0') return false;
+      entities = entities || *at == '&';
+      ++at;
+    }
+    char* valueEnd = at;
+    if (!take("</") || !take(name) || !take(">")) return false;
+    if (entities && !(valueEnd = DecodeNamedEntities(valueStart, valueEnd))) return false;
+    fields_.push_back(
+        {name, type,
+         std::string_view(valueStart, static_cast<std::size_t>(valueEnd - valueStart))});
+  }
+  return at == end;
+}
+
 bool AttributeTextReader::Read(std::string_view text) {
   fields_.clear();
   buffer_.assign(text);
+  if (reading_ == Reading::Fastest) {
+    if (ReadPlain()) return true;
+    fields_.clear();
+    buffer_.assign(text);
+  }
   const pugi::xml_parse_result parsed = document_.load_buffer_inplace(
       buffer_.data(), buffer_.size(), pugi::parse_default | pugi::parse_ws_pcdata);
   if (!parsed) return false;

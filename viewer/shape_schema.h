@@ -61,15 +61,26 @@ struct AttributeTextField {
 std::vector<ShapeColumn> ColumnsFromAttributeText(std::span<const AttributeTextField> fields);
 
 // Reads attribute texts: the children of the first "FieldsData" element. One reader serves many
-// texts; what it hands out stays valid until the next Read.
+// texts; what it hands out stays valid until the next Read. A text in the plain form the viewer
+// writes (the FieldsData element first and alone, its elements side by side, each with at most
+// a "t" attribute and a value with no entities but the five named ones and no carriage return)
+// is read by a scan of its own; any other goes to the XML parser.
 class AttributeTextReader {
  public:
+  // Who reads the texts: the scan where it can, or the XML parser always.
+  enum class Reading { Fastest, Parser };
+  explicit AttributeTextReader(Reading reading = Reading::Fastest) : reading_(reading) {}
+
   // Reads `text`; false (and no fields) when it is not well-formed XML with a FieldsData element.
   bool Read(std::string_view text);
   // The element children of the FieldsData element, in order.
   const std::vector<AttributeTextField>& Fields() const { return fields_; }
 
  private:
+  // Reads buffer_ when it is in the plain form; false when it is not (fields_ then undefined).
+  bool ReadPlain();
+
+  Reading reading_;
   std::string buffer_;  // the text being read, parsed in place
   pugi::xml_document document_;
   std::vector<AttributeTextField> fields_;

@@ -213,7 +213,7 @@ void ViewerHost::PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Vari
                               Variant& height, Variant& mapY, Variant& extra) {
   const PendingFault fault = core_->Enter("KXWindow.PixelToWorld", 0, {}, x, y);
   const MapPoint p = window_.PixelToMap(x, y);
-  const std::optional<Extent> extent = MapExtent();
+  const std::optional<Extent> extent = window_.Ground() ? window_.Ground() : MapExtent();
   const bool onMap = extent && extent->Contains(p.x, p.y);
   hit = onMap ? kHitMap : kHitNothing;
   mapX = onMap ? p.x : 0.0;
@@ -237,7 +237,23 @@ void ViewerHost::CreatePolygon(const Variant& kind, std::int32_t a, double opaci
 
 ItemId ViewerHost::ObjectIDToItemID(std::string_view objectId) {
   const PendingFault fault = core_->Enter("KXCreator.ObjectIDToItemID", 0, objectId, objectId);
-  const ItemId id = core_->tree.ItemOfObject(objectId);
+  // The actions ask for the rows' objects from the last row up, which is the tree's order
+  // backwards (or forwards), in steps when only some rows are acted on, a feature's label
+  // beside it: the items beside the last answer, one step on from it, and two before the one
+  // ahead of it are tried before the hash lookup, then the items a few steps from the last two.
+  const auto near = [](ItemId id, std::int64_t step) {
+    return static_cast<ItemId>(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(step));
+  };
+  const std::int64_t stride = std::int64_t{lastFound_[1]} - lastFound_[0];
+  const ItemId guesses[] = {near(lastFound_[1], -1), near(lastFound_[1], 1),
+                            near(lastFound_[1], stride), near(lastFound_[0], -2)};
+  const ItemId id = core_->tree.ItemOfObject(objectId, guesses, lastFound_);
+  if (id != 0) {
+    lastFound_[0] = lastFound_[1];
+    lastFound_[1] = id;
+    // The next answers are likely as far on again: what finding them reads is fetched ahead.
+    core_->tree.PrefetchAhead(id, static_cast<ItemId>(std::int64_t{id} - lastFound_[0]));
+  }
   if (id == 0)
     HostCore::Fail(err::kInvalidProcedureCall, "KXCreator.ObjectIDToItemID: no object with ID \"" +
                                                    std::string(objectId) + "\"");
@@ -288,6 +304,48 @@ std::shared_ptr<Object> ViewerHost::GetObject(ItemId item) {
       break;
   }
   return fault.Deliver(nullptr);
+}
+
+// ---- KXFeatureReader
+
+std::optional<std::vector<ItemId>> ViewerHost::FeatureItems(ItemId group) {
+  const ObjectTree& tree = core_->tree;
+  if (core_->faults.Active() || group == 0 || tree.Kind(group) != ItemKind::Group) return {};
+  std::vector<ItemId> items;
+  items.reserve(tree.Size());
+  std::vector<ItemId> entered;  // the groups whose items are being listed, innermost last
+  ItemId id = tree.FirstChild(group);
+  for (;;) {
+    while (id == 0) {
+      if (entered.empty()) return items;
+      id = tree.NextSibling(entered.back());
+      entered.pop_back();
+    }
+    switch (tree.Kind(id)) {
+      case ItemKind::Group:
+        entered.push_back(id);
+        id = tree.FirstChild(id);
+        continue;
+      case ItemKind::Feature:
+      case ItemKind::Annotation:
+        items.push_back(id);
+        break;
+      case ItemKind::Polygon:
+      case ItemKind::Empty:
+        return {};
+    }
+    id = tree.NextSibling(id);
+  }
+}
+
+void ViewerHost::ReadFeature(ItemId item, Feature& out) const {
+  const ObjectTree& tree = core_->tree;
+  const ObjectPosition at = tree.Position(item).value_or(ObjectPosition{});
+  out.x = at.x;
+  out.y = at.y;
+  out.objectId.assign(tree.ObjectId(item));
+  out.attributeText.clear();
+  tree.AppendAttributeText(item, out.attributeText);
 }
 
 ItemId ViewerHost::FindItem(std::string_view name) {

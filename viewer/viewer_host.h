@@ -14,6 +14,7 @@
 
 #include "host/kx.h"
 #include "host/kx_creator.h"
+#include "host/kx_feature_reader.h"
 #include "host/kx_render.h"
 #include "host/kx_tree.h"
 #include "host/kx_window.h"
@@ -40,7 +41,12 @@ inline constexpr double kClickZoom = 2;
 // an unknown or deleted item, an unknown relation, a move into the item's own subtree or a
 // lock released more often than taken; 13 for a variant of the wrong type; 9 for a missing
 // polygon vertex. Single-threaded, like the UI thread it serves.
-class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator, public KXTree {
+class ViewerHost : public KX,
+                   public KXRender,
+                   public KXWindow,
+                   public KXCreator,
+                   public KXTree,
+                   public KXFeatureReader {
  public:
   // An empty viewer: no items, an 800 x 600 view at scale 1 centred on (0, 0).
   ViewerHost();
@@ -68,9 +74,9 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   void GetMouseInfo(Variant& buttons, Variant& x, Variant& y) override;
   // Outs: Long 0, 0 and the camera's view width and height.
   void GetViewRect(Variant& left, Variant& top, Variant& width, Variant& height) override;
-  // Outs: kHitNothing when the map point lies outside MapExtent() (or there is no extent),
-  // kHitMap otherwise; map X; the ground's altitude there (0: the map is flat); map Y; 0.
-  // Off the map the three coordinates are 0.
+  // Outs: kHitNothing when the map point lies outside the window's ground (MapWindow::Ground;
+  // without one, MapExtent(); without either, everywhere), kHitMap otherwise; map X; the ground's
+  // altitude there (0: the map is flat); map Y; 0. Off the map the three coordinates are 0.
   void PixelToWorld(std::int32_t x, std::int32_t y, Variant& hit, Variant& mapX, Variant& height,
                     Variant& mapY, Variant& extra) override;
 
@@ -114,6 +120,13 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   void EditItems(const Variant& items) override;
   // 0 suspends (nestable), 1 resumes one suspension; resuming with none raises 5.
   void EnableTreeUpdates(std::int32_t enable) override;
+
+  // ---- KXFeatureReader
+  // The feature and annotation items below the group, depth-first; nullopt when a fault is
+  // armed or the call log is on, or an item below it is neither a group nor such an object.
+  std::optional<std::vector<ItemId>> FeatureItems(ItemId group) override;
+  // The object's position, ID and attribute text, as its KXObject gives them.
+  void ReadFeature(ItemId item, Feature& out) const override;
 
   // ---- driving the host (tests and the GUI)
   // Draws a frame unless rendering is locked: calls the frame drawer, then raises OnFrame on
@@ -210,6 +223,7 @@ class ViewerHost : public KX, public KXRender, public KXWindow, public KXCreator
   std::int32_t treeSuspended_ = 0;                      // tree update suspension depth
   std::int32_t mouseMode_ = 0;                          // last SetMouseMode value
   std::int32_t mouseX_ = 0, mouseY_ = 0;                // cursor position for GetMouseInfo
+  ItemId lastFound_[2] = {0, 0};  // the last two items ObjectIDToItemID found, the latest last
 };
 
 // Registers `host` under kHostProgId: creating that ProgID yields this same instance.

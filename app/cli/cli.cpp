@@ -14,6 +14,7 @@
 #include "app/cli/session.h"
 #include "platform/error.h"
 #include "viewer/fault_injector.h"
+#include "viewer/tree_text.h"
 
 namespace vx::cli {
 
@@ -246,15 +247,14 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (o->select) (session->Panel().**FindSelectClick(*o->select))();
     if (o->perform) {
       // An action reports its failures in a message box (OK only); the run then fails too.
-      const auto errorBoxes = [&] {
-        std::size_t n = 0;
-        for (const HeadlessUi::Message& m : session->Ui().messages)
-          if ((m.buttons & 0xF) == kMsgOkOnly) ++n;
-        return n;
-      };
-      const std::size_t before = errorBoxes();
+      // As from the menu: only an entry the user could choose.
+      if (const auto refused = RefusedPerformEntry(session->Panel(), *o->perform)) {
+        err << "vxsearch: " << *refused << '\n';
+        return kExitUsage;
+      }
+      const std::size_t before = session->FailureBoxes();
       (session->Panel().**FindPerformClick(*o->perform))();
-      if (errorBoxes() > before) status = kExitPanelError;
+      if (session->FailureBoxes() > before) status = kExitPanelError;
     }
     if (o->script) {
       std::ifstream file;
@@ -289,7 +289,7 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     WriteFields(out, p.SearchAttribute);
   else
     WriteTable(out, p.ListView1, o->selected);
-  if (o->printTree) WriteTree(out, session->Host().Tree());
+  if (o->printTree) out << viewer::TreeText(session->Host().Tree());
   if (o->printState) WriteState(out, *session);
   err << "count: " << p.FoundObjects.Caption() << '\n';
   const bool logged = !o->logCalls || WriteCallLog(*o->logCalls, session->Host().Faults(), err);

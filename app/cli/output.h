@@ -20,11 +20,6 @@ void WriteEscaped(std::ostream& out, std::string_view text);
 void WriteTable(std::ostream& out, const forms::ListView& list, bool selectedOnly = false);
 // The field list: INDEX TAB TEXT TAB TYPECODE per entry.
 void WriteFields(std::ostream& out, const forms::ListBox& fields);
-// The object tree, one line per item in pre-order: depth (0 for top-level items) TAB item ID
-// TAB kind (group, feature, label, polygon, item) TAB name (the object ID for features and
-// labels) TAB 1 or 0 for visible; a polygon adds TAB and its vertices as "x,y" pairs separated
-// by blanks.
-void WriteTree(std::ostream& out, const viewer::ObjectTree& tree);
 // The state of the host and the panel that the busy convention and picking change, one
 // "name TAB value" line each: RenderLockDepth, TreeUpdatesSuspended (the depth), Param500
 // (empty when never set), MousePointer, MouseMode, SelectedCount, PickState, AreaMode,

@@ -1,6 +1,7 @@
 #include "app/cli/perform_names.h"
 
 #include <utility>
+#include <vector>
 
 namespace vx::cli {
 
@@ -31,6 +32,17 @@ const PerformClick* Find(const std::pair<std::string_view, PerformClick> (&table
 
 const PerformClick* FindPerformClick(std::string_view name) {
   return Find(kPerform, name);
+}
+
+std::optional<std::string> RefusedPerformEntry(VXSearch& panel, std::string_view name) {
+  const std::vector<forms::Control*> entries = panel.PerformEntries();
+  for (std::size_t code = 0; code < std::size(kPerform); ++code) {
+    if (kPerform[code].first != name) continue;
+    const forms::Control* entry = entries.at(code);
+    if (entry->Visible() && entry->Enabled()) return std::nullopt;
+    return "the Perform menu's \"" + entry->Caption() + "\" cannot be chosen now";
+  }
+  return "no Perform entry named \"" + std::string(name) + "\"";
 }
 
 const PerformClick* FindSelectClick(std::string_view name) {

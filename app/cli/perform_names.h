@@ -1,6 +1,8 @@
 // The names by which the command line and scripts choose a Perform menu entry.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "control/vxsearch.h"
@@ -14,6 +16,11 @@ inline constexpr std::string_view kPerformNames =
 // The click handler of the entry named `name`; nullptr for an unknown name.
 using PerformClick = void (VXSearch::*)();
 const PerformClick* FindPerformClick(std::string_view name);
+
+// Why the entry named `name` (one FindPerformClick knows) cannot run now: the Perform menu
+// offers only entries that are shown and enabled, so for a hidden or disabled one the text
+// says so; nullopt when a user could choose it.
+std::optional<std::string> RefusedPerformEntry(VXSearch& panel, std::string_view name);
 
 // The handler of the selection button named `name` ("all", "clear", "invert"); nullptr when
 // unknown.

@@ -8,7 +8,11 @@
 
 #include "app/cli/output.h"
 #include "app/cli/perform_names.h"
+#include "app/cli/row_clicks.h"
+#include "app/cli/script_words.h"
+#include "control/event_handlers.h"
 #include "platform/error.h"
+#include "viewer/tree_text.h"
 
 namespace vx::cli {
 
@@ -24,6 +28,7 @@ struct Context {
   std::ostream& out;
   std::string where;       // "script line N", for messages
   std::string_view usage;  // the command's form, for messages
+  bool failed = false;     // the command reported a failure in a message box
 };
 
 // One script command: its name, the form of its arguments (for messages) and what it does with
@@ -54,14 +59,6 @@ std::string Quote(std::string_view text) {
   throw ScriptUsageError(text);
 }
 
-// Splits off the first blank-separated word of `rest`; `rest` keeps what follows the blank.
-std::string_view Word(std::string_view& rest) {
-  const auto blank = rest.find(' ');
-  const std::string_view word = rest.substr(0, blank);
-  rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
-  return word;
-}
-
 // `text` as a whole number of type T; a usage error when it is none or out of T's range.
 template <typename T>
 T Number(const Context& c, std::string_view text) {
@@ -81,47 +78,6 @@ forms::TextBox& TextBoxNamed(const Context& c, std::string_view name) {
   return *box;
 }
 
-using Handler = void (VXSearch::*)();
-
-// The buttons and list events a script can click.
-constexpr std::pair<std::string_view, Handler> kClicks[] = {
-    {"ANDButton", &VXSearch::ANDButton_Click},
-    {"AnyPart", &VXSearch::AnyPart_Click},
-    {"ClearQuery", &VXSearch::ClearQuery_Click},
-    {"ClearAll", &VXSearch::ClearAll_Click},
-    {"ClosePar", &VXSearch::ClosePar_Click},
-    {"Command1", &VXSearch::Command1_Click},
-    {"Different", &VXSearch::Different_Click},
-    {"Equal", &VXSearch::Equal_Click},
-    {"FieldAdd", &VXSearch::FieldAdd_Click},
-    {"GetPoint1", &VXSearch::GetPoint1_Click},
-    {"Greater", &VXSearch::Greater_Click},
-    {"GreaterEqual", &VXSearch::GreaterEqual_Click},
-    {"Invert", &VXSearch::Invert_Click},
-    {"ListView1", &VXSearch::ListView1_Click},
-    {"NewSearch", &VXSearch::NewSearch_Click},
-    {"NotButton", &VXSearch::NotButton_Click},
-    {"NumericAdd", &VXSearch::NumericAdd_Click},
-    {"ORButton", &VXSearch::ORButton_Click},
-    {"OpenPar", &VXSearch::OpenPar_Click},
-    {"PerformButton", &VXSearch::PerformButton_Click},
-    {"PivotAdd", &VXSearch::PivotAdd_Click},
-    {"SearchAttribute", &VXSearch::SearchAttribute_Click},
-    {"SelectAll", &VXSearch::SelectAll_Click},
-    {"Smaller", &VXSearch::Smaller_Click},
-    {"SmallerEqual", &VXSearch::SmallerEqual_Click},
-    {"StartField", &VXSearch::StartField_Click},
-    {"TextAdd", &VXSearch::TextAdd_Click},
-    {"WholeField", &VXSearch::WholeField_Click},
-};
-
-// The text boxes whose key presses have a handler of their own.
-constexpr std::pair<std::string_view, void (VXSearch::*)(int)> kKeyHandlers[] = {
-    {"Query", &VXSearch::Query_KeyPress},
-    {"NumericValue", &VXSearch::NumericValue_KeyPress},
-    {"SearchText", &VXSearch::SearchText_KeyPress},
-};
-
 // What `print` can print besides a control's text or caption.
 constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
     {"table", [](Context& c) { WriteTable(c.out, c.panel.ListView1); }},
@@ -132,7 +88,7 @@ constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
        c.out << '\n';
      }},
     {"count", [](Context& c) { c.out << c.panel.FoundObjects.Caption() << '\n'; }},
-    {"tree", [](Context& c) { WriteTree(c.out, c.session.Host().Tree()); }},
+    {"tree", [](Context& c) { c.out << viewer::TreeText(c.session.Host().Tree()); }},
     {"edit",
      [](Context& c) {
        for (const ItemId id : c.session.Host().EditSet())
@@ -144,7 +100,7 @@ constexpr std::pair<std::string_view, void (*)(Context&)> kPrints[] = {
 // Two whole numbers "X Y" of type T.
 template <typename T>
 std::pair<T, T> Pair(const Context& c, std::string_view args) {
-  const T x = Number<T>(c, Word(args));
+  const T x = Number<T>(c, NextWord(args));
   return {x, Number<T>(c, args)};
 }
 
@@ -169,37 +125,16 @@ void Print(Context& c, std::string_view what) {
   c.out << '\n';
 }
 
-// `line` without the blanks (spaces and tabs) around it.
-std::string_view Trim(std::string_view line) {
-  const auto first = line.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return line.substr(first, line.find_last_not_of(" \t") - first + 1);
-}
-
 // A user's clicks that leave exactly the rows in `list` (numbers from 1, separated by commas)
 // selected, then the table's click. Every number is checked before any row changes.
 void SelectRows(Context& c, std::string_view list) {
   std::vector<std::int64_t> rows;
   while (!list.empty()) {
     const auto comma = list.find(',');
-    rows.push_back(Number<std::int64_t>(c, Trim(list.substr(0, comma))));
+    rows.push_back(Number<std::int64_t>(c, TrimBlanks(list.substr(0, comma))));
     list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
   }
-  forms::ListView& table = c.panel.ListView1;
-  for (const std::int64_t row : rows)
-    if (row < 1 || row > table.RowCount())
-      throw RuntimeError(err::kIndexOutOfBounds,
-                         "No row " + std::to_string(row) + " in a table of " +
-                             std::to_string(table.RowCount()) + " rows",
-                         std::string(kPanelErrorSource));
-  {
-    forms::ListView::UpdateBatch batch(table);
-    for (std::int64_t r = 1; r <= table.RowCount(); ++r)
-      table.SetSelected(r, false);
-    for (const std::int64_t row : rows)
-      table.SetSelected(row, true);
-  }
-  c.panel.ListView1_Click();
+  ClickRowsOnly(c.panel, rows);
 }
 
 constexpr Command kCommands[] = {
@@ -209,25 +144,25 @@ constexpr Command kCommands[] = {
      }},
     {"type", "type BOX TEXT",
      [](Context& c, std::string_view args) {
-       forms::TextBox& box = TextBoxNamed(c, Word(args));
+       forms::TextBox& box = TextBoxNamed(c, NextWord(args));
        box.Type(args);
      }},
     {"set", "set BOX TEXT",
      [](Context& c, std::string_view args) {
-       forms::TextBox& box = TextBoxNamed(c, Word(args));
+       forms::TextBox& box = TextBoxNamed(c, NextWord(args));
        box.SetText(args);
      }},
     {"select", "select SearchAttribute INDEX",
      [](Context& c, std::string_view args) {
-       if (Word(args) != "SearchAttribute") Fail(c, "select takes SearchAttribute");
+       if (NextWord(args) != "SearchAttribute") Fail(c, "select takes SearchAttribute");
        c.panel.SearchAttribute.SetListIndex(Number<int>(c, args));
        c.panel.SearchAttribute_Click();
      }},
     {"click", "click NAME",
      [](Context& c, std::string_view args) {
-       const Handler* handler = Lookup(kClicks, args);
-       if (!handler) Fail(c, "nothing to click named " + Quote(args));
-       (c.panel.**handler)();
+       const PanelEventHandler click = ClickHandlerNamed(args);
+       if (!click) Fail(c, "nothing to click named " + Quote(args));
+       click(c.panel);
      }},
     {"dblclick", "dblclick SearchAttribute",
      [](Context& c, std::string_view args) {
@@ -236,15 +171,15 @@ constexpr Command kCommands[] = {
      }},
     {"key", "key BOX CODE",
      [](Context& c, std::string_view args) {
-       const std::string_view name = Word(args);
+       const std::string_view name = NextWord(args);
        forms::TextBox& box = TextBoxNamed(c, name);
        const int code = Number<int>(c, args);
-       if (const auto* handler = Lookup(kKeyHandlers, name)) (c.panel.**handler)(code);
+       if (const PanelKeyHandler press = KeyPressHandlerNamed(name)) press(c.panel, code);
        box.ReceiveKey(code);
      }},
     {"resize", "resize W H",
      [](Context& c, std::string_view args) {
-       const auto w = Number<std::int32_t>(c, Word(args));
+       const auto w = Number<std::int32_t>(c, NextWord(args));
        const auto h = Number<std::int32_t>(c, args);
        c.panel.Resize(static_cast<float>(w), static_cast<float>(h));
      }},
@@ -288,7 +223,11 @@ constexpr Command kCommands[] = {
      [](Context& c, std::string_view args) {
        const PerformClick* click = FindPerformClick(args);
        if (!click) Fail(c, "no Perform entry named " + Quote(args));
+       if (const auto refused = RefusedPerformEntry(c.panel, args)) Fail(c, *refused);
+       // An action reports its failures in a message box, as with --perform.
+       const std::size_t before = c.session.FailureBoxes();
        (c.panel.**click)();
+       c.failed = c.session.FailureBoxes() > before;
      }},
     {"output", "output PATH|cancel",
      [](Context& c, std::string_view args) {
@@ -313,11 +252,10 @@ bool RunScript(Session& session, std::istream& script, std::ostream& out, std::o
   bool ok = true;
   std::string line;
   for (int number = 1; std::getline(script, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string_view rest = Trim(line);
-    if (rest.empty() || rest.front() == '#') continue;
+    std::string_view rest = ScriptCommand(line);
+    if (rest.empty()) continue;
     Context c{session, session.Panel(), out, "script line " + std::to_string(number), {}};
-    const std::string_view name = Word(rest);
+    const std::string_view name = NextWord(rest);
     const Command* command = nullptr;
     for (const Command& k : kCommands)
       if (k.name == name) command = &k;
@@ -325,8 +263,13 @@ bool RunScript(Session& session, std::istream& script, std::ostream& out, std::o
     c.usage = command->usage;
     try {
       command->run(c, rest);
+      if (c.failed) ok = false;
     } catch (const RuntimeError& e) {
       WriteError(err, e);
+      ok = false;
+    } catch (const SourceError& e) {
+      // A layer that is not there fails its line; the script goes on.
+      err << "vxsearch: " << c.where << ": " << e.what() << '\n';
       ok = false;
     }
   }

@@ -17,9 +17,10 @@ class ScriptUsageError : public std::runtime_error {
 };
 
 // Runs every line of `script`. A handler's run-time error is printed to `err` as
-// "error NUMBER: DESCRIPTION (SOURCE)" and the script goes on; returns whether none failed.
-// Throws ScriptUsageError for a malformed line (naming its number), SourceError for a layer
-// that does not exist.
+// "error NUMBER: DESCRIPTION (SOURCE)", a layer that does not exist as "vxsearch: script line
+// N: WHY", and the script goes on; returns whether no line failed (a `perform` whose action
+// reports a failure in a message box fails, as --perform does). Throws ScriptUsageError for a
+// malformed line (naming its number), also for a Perform entry the menu does not offer.
 bool RunScript(Session& session, std::istream& script, std::ostream& out, std::ostream& err);
 
 // Prints a run-time error as the program reports it.

@@ -1,5 +1,7 @@
 #include "app/qt/form_style.h"
 
+#include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 
@@ -68,9 +70,42 @@ QColor ColorOf(forms::OleColor color, const QPalette& palette) {
                 static_cast<int>((color >> 16) & 0xFF));
 }
 
+namespace {
+
+// The faces that stand in for the form platform's, best first.
+QStringList StandIns() {
+  return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Sans Serif")};
+}
+
+}  // namespace
+
+void InstallFontSubstitutes() {
+  for (const char* face : {"Arial", "MS Sans Serif", "Microsoft Sans Serif"})
+    QFont::insertSubstitutions(QString::fromLatin1(face), StandIns());
+}
+
+QFont FittedFont(const QFont& font, const QString& text, double width) {
+  if (text.isEmpty() || width <= 0) return font;
+  QFont fitted = font;
+  fitted.setStretch(100);
+  const double advance = QFontMetricsF(fitted).horizontalAdvance(text);
+  if (advance <= width) return fitted;
+  // Stretch is a whole percentage: the largest one that fits, found from the measured width
+  // and checked, since hinting does not scale quite linearly.
+  for (int stretch = std::min(99, static_cast<int>(std::floor(100 * width / advance)));
+       stretch >= kMinStretch; --stretch) {
+    fitted.setStretch(stretch);
+    if (QFontMetricsF(fitted).horizontalAdvance(text) <= width) return fitted;
+  }
+  fitted.setStretch(kMinStretch);
+  return fitted;
+}
+
 QFont FontOf(const forms::Font& font, double dpi) {
   QFont f;
-  f.setFamilies({QString::fromStdString(font.name), QStringLiteral("Sans Serif")});
+  QStringList families = StandIns();
+  families.prepend(QString::fromStdString(font.name));
+  f.setFamilies(families);
   f.setStyleHint(QFont::SansSerif);
   // Points at the panel's dpi, as a pixel size, so the text scales with the layout.
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.size * dpi / 72.0))));

@@ -31,8 +31,19 @@ QPalette::ColorRole SystemColorRole(int index);
 // matching role of `palette`.
 QColor ColorOf(forms::OleColor color, const QPalette& palette);
 
-// The QFont for a form font at `dpi`: the family (with a sans-serif fallback when it is not
-// installed), size in points at that dpi, bold and underline.
+// The QFont for a form font at `dpi`: the family, then the metric-compatible stand-ins of the
+// form platform's faces (Liberation Sans for "Arial" and "MS Sans Serif", see
+// InstallFontSubstitutes), size in points at that dpi, bold and underline.
 QFont FontOf(const forms::Font& font, double dpi);
+// Tells Qt which installed faces stand in for the faces forms ask for: "Arial" and the form
+// platform's default "MS Sans Serif" are drawn in Liberation Sans (metric-compatible with
+// Arial), else Arimo, else the system's sans-serif face. Called once before any form is shown.
+void InstallFontSubstitutes();
+// `font` condensed just enough for `text` to fit in `width` pixels, down to kMinStretch percent
+// of its width; `font` itself when the text fits. A face a little wider than the one a caption
+// was laid out for keeps the caption whole instead of cutting its end.
+QFont FittedFont(const QFont& font, const QString& text, double width);
+// How far FittedFont condenses a caption, in percent of the face's width.
+inline constexpr int kMinStretch = 75;
 
 }  // namespace vx::qt

@@ -1,26 +1,37 @@
-// The viewer's main window: the map view in the middle, the object tree beside it, File > Open,
-// and the commands that hand a layer group to the search panel. A timer renders the host's
-// frames while the window is shown (the host skips them while its rendering is locked) and
-// follows the tree (never while the host's tree updates are suspended).
+// The viewer's main window: the map view in the middle, the object tree docked on the left, the
+// search panel docked on the right (inside a scroll area that keeps the panel at least at its
+// form's size), File > Open, and the commands that hand a layer group to the search panel. The
+// window's geometry and its docks are kept in the viewer's settings; on first start it opens
+// maximised. A timer renders the host's frames while the window is shown (the host skips them
+// while its rendering is locked) and follows the tree (never while the host's tree updates are
+// suspended).
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/qt/source_loader.h"
 #include "control/vxsearch.h"
+#include "viewer/tree_journal.h"
 #include "viewer/viewer_host.h"
 
+class QAction;
+class QDockWidget;
 class QLabel;
+class QMenu;
 class QProgressDialog;
+class QScrollArea;
+class QSettings;
 class QTreeView;
 
 namespace vx::qt {
 
+class IdentifyPanel;
 class MapView;
 class ObjectTreeModel;
 class PanelWindow;
@@ -29,9 +40,29 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // `settingsFile` is where the window's layout is kept; empty: the user's settings of the
+  // program.
   MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& panelWindow,
-             QWidget* parent = nullptr);
+             const QString& settingsFile = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Shows the window as it was left (geometry, docks), or maximised over the screen when it has
+  // no layout kept yet (first start) or `fresh`.
+  void ShowWithLayout(bool fresh = false);
+  // Keeps the window's geometry and docks in the settings.
+  void SaveLayout();
+  // Whether the window keeps its layout and the files opened in the settings (not for runs
+  // without a user).
+  void SetKeepSettings(bool keep) { keepSettings_ = keep; }
+  // Opens `path` as File > Open does (every layer, none annotated) and hands its first layer
+  // to the panel; a file that cannot be opened is reported and left out of Open Recent.
+  void OpenFile(const QString& path);
+  // Shows (kShowNormal) or puts out of the way (kShowMinimized) the search panel, as a pick
+  // asks: docked beside the map it stays where it is; floating, it is hidden until the pick
+  // ends; taken out of the dock (ReleasePanel), its window is minimised.
+  void ShowPanel(int command);
+  // Takes the panel's window out of its dock: it becomes a window of its own.
+  void ReleasePanel();
 
   // Loads `path` with a progress dialog for long loads (Cancel leaves the tree as it was);
   // returns the top-level items added. Errors are shown in a message box unless `quiet`, and
@@ -45,6 +76,22 @@ class MainWindow : public QMainWindow {
   void Tick();
 
   MapView& Map() const { return *map_; }
+  viewer::TreeJournal& Journal() const { return *journal_; }
+  // Edit > Undo and Redo: the last step of the journal (a panel action, a user command, a
+  // load), undone or done again as a whole. When the step touched the panel's layer, the layer
+  // is assigned to the panel again, so the table lists what the tree holds. Nothing happens
+  // during a pick or a load.
+  void Undo();
+  void Redo();
+  QDockWidget& PanelDock() const { return *panelDock_; }
+  QDockWidget& IdentifyDock() const { return *identifyDock_; }
+  IdentifyPanel& Identify() const { return *identify_; }
+  // The identify tool (Tools > Identify).
+  QAction& IdentifyTool() const { return *identifyAction_; }
+  // Identifies the feature drawn at map point (x, y), as a click there would.
+  void IdentifyAt(double x, double y);
+  QScrollArea& PanelScroll() const { return *panelScroll_; }
+  QSettings& Settings() const { return *settings_; }
   QTreeView& TreeView() const { return *treeView_; }
   ObjectTreeModel& TreeModel() const { return *treeModel_; }
   QTimer& FrameTimer() { return frameTimer_; }
@@ -57,26 +104,78 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Builds the menus, the tool bar and the tree's context menu.
+  void BuildMenus();
+  // Enables the commands on the tree's current item for what it is.
+  void UpdateItemActions();
+  // Names and enables Undo and Redo after the journal.
+  void UpdateUndoActions();
+  // After an undo or redo: the panel's layer assigned again when the step touched it.
+  void FollowJournal();
+  // Runs one user command on the tree (one step to undo), then shows what it changed.
+  void RunCommand(const QString& name, const std::function<void()>& command);
+  // View > Zoom to All, Zoom to Layer (the tree's current item), Zoom to Selection (the panel's
+  // selected rows); the map centred on the feature of the panel's row `row`.
+  void ZoomToAll();
+  void ZoomToCurrent();
+  void ZoomToSelection();
+  void PanToRow(std::int64_t row);
+  // Layer > Properties: the style of the current item's layer.
+  void ShowProperties();
+  // Layer > Show All, Hide All: the current group and everything in it.
+  void SetCurrentVisible(bool visible);
+  // Layer > Delete: the current item and everything in it, when the user agrees.
+  void DeleteCurrent();
+  // The item ID a decimal text names; 0 when it names none.
+  static ItemId ToItemId(const std::string& text);
   // File > Open.
   void OpenWithDialog();
+  // Fills File > Open Recent from the settings.
+  void FillRecentMenu();
   // Layer > Search Selected Layer.
   void SearchSelectedLayer();
   // Follows the tree's changes in the tree view, keeping its opened groups and position.
   void RefreshTree();
   // The items of the panel's selected rows: objects and their annotations.
   std::vector<ItemId> SelectedRowItems() const;
+  // The status bar's permanent fields: the selection count, and the map's scale.
+  void UpdateStatus();
+  void UpdateScale();
 
   viewer::ViewerHost& host_;
   VXSearch& panel_;
   PanelWindow& panelWindow_;
+  std::unique_ptr<QSettings> settings_;
+  std::unique_ptr<viewer::TreeJournal> journal_;
   MapView* map_;
   QTreeView* treeView_;
   ObjectTreeModel* treeModel_;
-  QLabel* position_;
+  QDockWidget* layersDock_;
+  QDockWidget* panelDock_;
+  QScrollArea* panelScroll_;
+  QDockWidget* identifyDock_;
+  IdentifyPanel* identify_;
+  QAction* undoAction_ = nullptr;
+  QAction* redoAction_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  QAction* basemapAction_ = nullptr;
+  QAction* identifyAction_ = nullptr;
+  QAction* searchAction_ = nullptr;
+  QAction* zoomLayerAction_ = nullptr;
+  QAction* propertiesAction_ = nullptr;
+  QAction* showAllAction_ = nullptr;
+  QAction* hideAllAction_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  QLabel* selection_;  // status bar: rows selected
+  QLabel* scale_;      // status bar: the map's scale
+  QLabel* position_;   // status bar: the cursor's map coordinates
   QTimer frameTimer_;
   std::set<ItemId> expanded_;       // groups opened in the tree view
   std::uint64_t treeRevision_ = 0;  // tree revision the view shows
   bool loading_ = false;
+  bool panelHiddenForPick_ = false;  // a pick hid the floating panel
+  bool keepSettings_ = true;         // the layout and the files opened are kept
+  std::uint64_t exportsTold_ = 0;    // the plug-in's exports told in the status bar
   std::int64_t progressInterval_ = 4096;
   std::function<void(QProgressDialog&)> progressHook_;
 };

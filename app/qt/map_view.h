@@ -1,9 +1,14 @@
-// The viewer's map window: the object tree drawn top-down (MapScene) for the host's camera.
-// Every left and right press goes to the host's event receivers. With mouse mode 0 the left or
-// middle button then drags the map and the wheel zooms about the cursor; with mouse mode 1
-// (picking) the presses are the receivers' alone, and the cursor is the one from the cursor
-// file the panel set. The view redraws only on frames the
-// host renders (never while its rendering is locked), and only when something shown changed.
+// The viewer's map window: the object tree drawn top-down (MapScene) for the host's camera, over
+// the land of the basemap (when it is found and shown), with a scale bar. Every left and right
+// press goes to the host's event receivers. With mouse mode 0 the left or middle button then
+// drags the map and the wheel zooms about the cursor; with mouse mode 1 (picking) the presses
+// are the receivers' alone, and the cursor is the one from the cursor file the panel set. The
+// view redraws only on frames the host renders (never while its rendering is locked), and only
+// when something shown changed.
+//
+// The map's ground, where a press hits the map, is its world: the whole globe for
+// longitude/latitude data, else the data's and the basemap's extent grown by half its size
+// (see viewer::GroundOf); the view keeps the host's window told of it.
 #pragma once
 
 #include <QCursor>
@@ -14,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/basemap.h"
+#include "app/qt/layer_style.h"
 #include "app/qt/map_scene.h"
+#include "app/qt/map_space.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::qt {
@@ -39,12 +47,37 @@ class MapView : public QWidget {
   }
   // The selection changed: the next frame asks the selection source again.
   void SelectionChanged() { selectionDirty_ = true; }
+  // With the identify tool on, a left click in mouse mode 0 identifies the feature under it
+  // instead of dragging the map (a click with Shift held does so without the tool).
+  void SetIdentifyTool(bool on);
+  bool IdentifyTool() const { return identifyTool_; }
+  // Highlights `item` as the one identified (0: none).
+  void SetIdentified(ItemId item);
   // Draws a frame: collects and renders again if anything shown changed, then repaints.
   void DrawFrame();
-  // Centres the camera on everything loaded; until the user pans or zooms, a resize fits again.
+  // Centres the camera on everything loaded (the basemap when nothing is); until the user pans
+  // or zooms, a resize fits again.
   void FitToExtent();
+  // Shows all of `extent` (with a margin); an extent without width or height is centred at the
+  // scale in use.
+  void ZoomTo(const viewer::Extent& extent);
+  // Centres the camera on map point (x, y), keeping the scale.
+  void PanTo(double x, double y);
   // The scene drawn.
+  MapScene& Scene() { return scene_; }
   const MapScene& Scene() const { return scene_; }
+  // The layers' styles.
+  StyleBook& Styles() { return styles_; }
+  // Whether a basemap was found, and whether it is drawn.
+  bool HasBasemap() const { return basemap_.has_value(); }
+  bool BasemapShown() const { return showBasemap_ && basemap_; }
+  void ShowBasemap(bool shown);
+  // Uses `basemap` instead of the one found (tests).
+  void SetBasemap(std::optional<Basemap> basemap);
+  // What the map's coordinates are.
+  const MapSpace& Space() const { return space_; }
+  // The scale bar last drawn.
+  const ScaleBar& DrawnScaleBar() const { return scaleBar_; }
   // Frames rendered again (not reused) so far.
   std::uint64_t Renders() const { return renders_; }
   // The image last rendered.
@@ -53,6 +86,10 @@ class MapView : public QWidget {
  signals:
   // The cursor is over map point (x, y).
   void hovered(double x, double y);
+  // A click identified `item` (0: nothing there).
+  void identified(ItemId item);
+  // Local files were dropped on the map.
+  void filesDropped(const QStringList& paths);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -62,14 +99,24 @@ class MapView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Follows the host's mouse mode and cursor file.
   void UpdateCursor();
+  // Follows the tree's layers: the map's space, the basemap's projection and the ground.
+  void UpdateGround();
   void Run(const std::function<void()>& handler);
 
   viewer::ViewerHost& host_;
+  StyleBook styles_;
   MapScene scene_;
+  std::optional<Basemap> basemap_;
+  bool showBasemap_ = true;
+  MapSpace space_;
+  std::uint64_t groundRevision_ = ~0ull;  // tree revision the ground follows
+  ScaleBar scaleBar_;
   QImage image_;
   HandlerRunner runner_;
   std::function<std::vector<ItemId>()> selectionSource_;
@@ -84,6 +131,8 @@ class MapView : public QWidget {
   std::string cursorFile_;             // cursor file the cursor below was made for
   std::optional<QCursor> fileCursor_;  // the cursor file's cursor; nullopt when unreadable
   int cursorMode_ = -1;                // mouse mode the cursor was set for
+  bool identifyTool_ = false;
+  ItemId identified_ = 0;
 };
 
 }  // namespace vx::qt

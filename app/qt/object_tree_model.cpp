@@ -3,11 +3,21 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "app/qt/attribute_fields.h"
+#include "app/qt/shown_text.h"
+#include "app/qt/tree_commands.h"
 #include "platform/error.h"
+#include "viewer/attribute_text.h"
+#include "viewer/layer_base_info.h"
 
 namespace vx::qt {
 
 using viewer::ItemKind;
+
+namespace {
+// Display texts kept at most.
+constexpr std::size_t kShownCache = 20000;
+}  // namespace
 
 ObjectTreeModel::ObjectTreeModel(viewer::ViewerHost& host, QObject* parent)
     : QAbstractItemModel(parent),
@@ -34,6 +44,52 @@ int ObjectTreeModel::RowOf(ItemId item) const {
   const auto at = static_cast<std::size_t>(item);
   if (at >= rowOf_.size() || rowOf_[at] < 0) Children(host_.Tree().Parent(item));
   return at < rowOf_.size() ? rowOf_[at] : -1;
+}
+
+const std::string& ObjectTreeModel::TextFieldOf(ItemId group) const {
+  auto it = textFields_.find(group);
+  if (it != textFields_.end()) return it->second;
+  const viewer::ObjectTree& tree = host_.Tree();
+  // The text fields in order: from the layer's schema, else from its first feature's text.
+  std::vector<std::string> fields;
+  std::optional<viewer::LayerBaseInfo> info;
+  for (ItemId g = group; g != 0 && !info; g = tree.Parent(g))
+    info = viewer::ParseLayerBaseInfo(tree.ClientData(g, "LayerBaseInfo"));
+  if (info) {
+    for (const viewer::LayerFieldInfo& f : info->fields)
+      if (f.code == viewer::kTextCode && f.type == "String") fields.push_back(f.xmlName);
+  } else if (const ItemId first = FirstObject(tree, group); tree.Kind(first) == ItemKind::Feature) {
+    for (const FieldValue& f : FieldsOf(tree.AttributeText(first)))
+      if (f.code == viewer::kTextCode) fields.push_back(f.name);
+  }
+  // One that reads as a name comes first (a code or key field often leads the list).
+  std::string field = fields.empty() ? std::string() : fields.front();
+  for (const std::string& f : fields)
+    if (QString::fromStdString(f).compare(QLatin1String("name"), Qt::CaseInsensitive) == 0)
+      field = f;
+  return textFields_.emplace(group, std::move(field)).first->second;
+}
+
+QString ObjectTreeModel::DisplayText(ItemId item) const {
+  const viewer::ObjectTree& tree = host_.Tree();
+  if (tree.Kind(item) != ItemKind::Feature) return ShownText(tree.Name(item));
+  auto it = shown_.find(item);
+  if (it != shown_.end()) return it->second;
+  const std::string text = tree.AttributeText(item);
+  QString shown;
+  // An annotated layer's feature: its label's text.
+  if (const std::string label = AnnotationIdOf(text); !label.empty())
+    if (const ItemId labelItem = tree.ItemOfObject(label)) shown = ShownText(tree.Name(labelItem));
+  if (shown.isEmpty()) {
+    const std::string& field = TextFieldOf(tree.Parent(item));
+    if (!field.empty())
+      if (const std::optional<std::string> value = FieldOf(text, field); value && !value->empty())
+        shown = ShownText(*value);
+  }
+  if (shown.isEmpty()) shown = ShownText(tree.Name(item));
+  // Kept for the rows in view, not for every row a long scroll went past.
+  if (shown_.size() > kShownCache) shown_.clear();
+  return shown_.emplace(item, shown).first->second;
 }
 
 ItemId ObjectTreeModel::ItemOf(const QModelIndex& index) {
@@ -83,10 +139,8 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
   const viewer::ObjectTree& tree = host_.Tree();
   if (id == 0 || !tree.Exists(id)) return {};
   switch (role) {
-    case Qt::DisplayRole: {
-      const std::string_view name = tree.Name(id);
-      return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    }
+    case Qt::DisplayRole:
+      return DisplayText(id);
     case Qt::CheckStateRole:
       return tree.Visible(id) ? Qt::Checked : Qt::Unchecked;
     case Qt::DecorationRole:
@@ -94,7 +148,7 @@ QVariant ObjectTreeModel::data(const QModelIndex& index, int role) const {
         return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
       return {};
     case Qt::ToolTipRole:
-      return QStringLiteral("Item %1").arg(id);
+      return TooltipText(tree.Name(id));
     default:
       return {};
   }
@@ -104,11 +158,27 @@ bool ObjectTreeModel::setData(const QModelIndex& index, const QVariant& value, i
   const ItemId id = ItemOf(index);
   if (role != Qt::CheckStateRole || id == 0) return false;
   const bool visible = value.toInt() == Qt::Checked;
-  try {
-    host_.SetVisibility(id, visible ? 1 : 0);
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  const bool group = host_.Tree().Kind(id) == ItemKind::Group;
+  bool done = true;
+  const auto command = [&] {
+    // A group shows or hides everything in it; an item just itself.
+    if (group) {
+      SetSubtreeVisible(host_.Tree(), id, visible);
+      return;
+    }
+    try {
+      host_.SetVisibility(id, visible ? 1 : 0);
+    } catch (const RuntimeError&) {
+      done = false;
+    }
+  };
+  const QString name = group ? (visible ? QStringLiteral("Show All") : QStringLiteral("Hide All"))
+                             : (visible ? QStringLiteral("Show") : QStringLiteral("Hide"));
+  if (runner_)
+    runner_(name, command);
+  else
+    command();
+  if (!done) return false;
   viewRevision_ = host_.Tree().ViewRevision();
   emit dataChanged(index, index, {Qt::CheckStateRole});
   return true;
@@ -130,6 +200,8 @@ void ObjectTreeModel::Refresh() {
   if (tree.Revision() != revision_) {
     beginResetModel();
     children_.clear();
+    textFields_.clear();
+    shown_.clear();
     rowOf_.assign(rowOf_.size(), -1);
     revision_ = tree.Revision();
     viewRevision_ = tree.ViewRevision();

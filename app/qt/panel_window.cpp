@@ -11,17 +11,21 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWindow>
 #include <exception>
 
 #include "app/qt/button_pictures.h"
 #include "app/qt/form_style.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/shown_text.h"
 #include "app/qt/text_sync.h"
 #include "platform/error.h"
 #include "platform/forms/list_box.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/text_box.h"
+#include "viewer/attribute_text.h"
 
 namespace vx::qt {
 
@@ -112,18 +116,17 @@ void PanelWindow::SetDpi(double dpi) {
     auto it = widgets_.find(c);
     if (it != widgets_.end()) Apply(*c, it->second, {});
   }
+  updateGeometry();
   ResizePanel();
 }
 
 void PanelWindow::Run(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const RuntimeError& e) {
-    ui_.MessageBox("Run-time error '" + std::to_string(e.number()) + "':\n\n" + e.description(),
-                   kMsgOkOnly, {});
-  } catch (const std::exception& e) {
-    ui_.MessageBox(std::string("Unexpected error: ") + e.what(), kMsgOkOnly, {});
-  }
+  RunEventHandler(ui_, [&] {
+    if (wrapper_)
+      wrapper_(handler);
+    else
+      handler();
+  });
   emit handlerRan();
 }
 
@@ -172,14 +175,14 @@ QWidget* PanelWindow::Create(forms::Control& control) {
 void PanelWindow::Connect(forms::Control& control, QWidget* widget) {
   const std::string_view name = control.Name();
   if (auto* button = qobject_cast<QPushButton*>(widget)) {
-    if (const ClickHandler click = ClickHandlerOf(name))
+    if (const PanelEventHandler click = ClickHandlerNamed(name))
       connect(button, &QPushButton::clicked, this, [this, click] { Run([&] { click(panel_); }); });
     return;
   }
   if (auto* list = qobject_cast<QListWidget*>(widget)) {
     auto& box = static_cast<forms::ListBox&>(control);
-    const ClickHandler click = ClickHandlerOf(name);
-    const ClickHandler dblClick = DblClickHandlerOf(name);
+    const PanelEventHandler click = ClickHandlerNamed(name);
+    const PanelEventHandler dblClick = DblClickHandlerNamed(name);
     list->viewport()->installEventFilter(this);
     connect(list, &QListWidget::currentRowChanged, this, [this, &box, click](int row) {
       if (syncing_) return;
@@ -216,13 +219,35 @@ void PanelWindow::Connect(forms::Control& control, QWidget* widget) {
     return;
   }
   if (widget == table_) {
+    // The field list says which columns hold numbers.
+    for (const auto signal :
+         {&ResultTableModel::columnsChanged, &ResultTableModel::rowsOrSelectionChanged})
+      connect(&table_->Model(), signal, this,
+              [this] { table_->Model().SetNumericColumns(NumericColumns()); });
     connect(table_, &ResultTableView::clickedRows, this, [this, name] {
-      if (const ClickHandler click = ClickHandlerOf(name))
+      if (const PanelEventHandler click = ClickHandlerNamed(name))
         Run([&] { click(panel_); });
       else
         emit handlerRan();
     });
   }
+}
+
+std::vector<bool> PanelWindow::NumericColumns() const {
+  const forms::ListView& list = panel_.ListView1;
+  const forms::ListBox& fields = panel_.SearchAttribute;
+  std::vector<bool> numeric(static_cast<std::size_t>(list.ColumnCount()));
+  for (int c = 1; c <= list.ColumnCount(); ++c) {
+    const std::string& header = list.ColumnText(c);
+    // The position's columns hold numbers; a field's column its type code says.
+    bool number = (c == 3 && header == "X") || (c == 4 && header == "Y");
+    for (int i = 1; !number && i < fields.ListCount(); ++i)
+      if (fields.List(i) == header)
+        number =
+            fields.ItemData(i) == viewer::kIntegerCode || fields.ItemData(i) == viewer::kRealCode;
+    numeric[static_cast<std::size_t>(c - 1)] = number;
+  }
+  return numeric;
 }
 
 void PanelWindow::SyncFromEditor(forms::Control& control, QWidget* widget, bool text) {
@@ -250,7 +275,7 @@ bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
   auto found = controlOf_.find(watched);
   if (found == controlOf_.end()) return false;
   forms::Control& control = *found->second;
-  const KeyPressHandler handler = KeyPressHandlerOf(control.Name());
+  const PanelKeyHandler handler = KeyPressHandlerNamed(control.Name());
   if (!handler) return false;
   const int keyAscii = KeyAsciiOf(static_cast<QKeyEvent&>(*event));
   if (keyAscii == 0) return false;
@@ -312,10 +337,12 @@ void PanelWindow::Apply(const forms::Control& control, QWidget* widget, std::str
   if (Is(property, "BackColor") || Is(property, "ForeColor")) ApplyColors(control, widget);
   if (Is(property, "Caption")) {
     if (auto* label = qobject_cast<QLabel*>(widget))
-      label->setText(QString::fromStdString(control.Caption()));
+      label->setText(ShownText(control.Caption()));
     else if (auto* button = qobject_cast<QPushButton*>(widget))
-      button->setText(control.Graphical() ? QString() : QString::fromStdString(control.Caption()));
+      button->setText(control.Graphical() ? QString() : ShownText(control.Caption()));
   }
+  if (Is(property, "Font") || Is(property, "Caption") || Is(property, "Width"))
+    FitCaption(control, widget);
   if (Is(property, "Picture")) {
     if (auto* button = qobject_cast<QPushButton*>(widget); button && control.Graphical()) {
       const double scale = dpi_ / kDesignDpi;
@@ -334,6 +361,29 @@ void PanelWindow::Apply(const forms::Control& control, QWidget* widget, std::str
   if (property.empty())
     if (auto* list = qobject_cast<QListWidget*>(widget))
       ApplyList(control, list, {Change::Kind::Reset, 0, 0, {}});
+}
+
+int PanelWindow::CaptionRoom(const QWidget& widget) {
+  if (const auto* label = qobject_cast<const QLabel*>(&widget))
+    return label->contentsRect().width() - 2 * std::max(0, label->margin());
+  if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+  }
+  return widget.width();
+}
+
+void PanelWindow::FitCaption(const forms::Control& control, QWidget* widget) {
+  QString text;
+  if (const auto* label = qobject_cast<const QLabel*>(widget))
+    text = label->text();
+  else if (const auto* button = qobject_cast<const QPushButton*>(widget))
+    text = button->text();
+  else
+    return;
+  widget->setFont(FittedFont(FontOf(control.GetFont(), dpi_), text, CaptionRoom(*widget)));
 }
 
 void PanelWindow::ApplyColors(const forms::Control& control, QWidget* widget) {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/qt/panel_handlers.h"
+#include "control/event_handlers.h"
 #include "control/vxsearch.h"
 #include "platform/forms/control.h"
 #include "platform/ui.h"
@@ -46,8 +46,17 @@ class PanelWindow : public QWidget, private forms::ControlObserver {
   QPoint TwipsToGlobal(float x, float y) const;
   // The panel's size in pixels at the design size (11190 x 8595 twips).
   QSize DesignSize() const;
+  // The design size: what a scroll area around the panel keeps it at, at least.
+  QSize sizeHint() const override { return DesignSize(); }
+  QSize minimumSizeHint() const override { return DesignSize(); }
   // Runs a panel handler; a run-time error it lets out is shown as a message box.
   void Run(const std::function<void()>& handler);
+  // What every handler runs inside (the viewer makes each one step of its undo journal).
+  using RunWrapper = std::function<void(const std::function<void()>& handler)>;
+  void SetRunWrapper(RunWrapper wrapper) { wrapper_ = std::move(wrapper); }
+  // The pixels a label's or a button's caption has across: the label's width, a button's
+  // contents inside its frame.
+  static int CaptionRoom(const QWidget& widget);
 
  signals:
   // A handler has run (the viewer redraws what it changed).
@@ -70,12 +79,17 @@ class PanelWindow : public QWidget, private forms::ControlObserver {
   // Applies one property of the model to its widget ("" applies all).
   void Apply(const forms::Control& control, QWidget* widget, std::string_view property);
   void ApplyColors(const forms::Control& control, QWidget* widget);
+  // Gives a label's or button's caption the control's font, condensed if it would not fit.
+  void FitCaption(const forms::Control& control, QWidget* widget);
   void ApplyText(const forms::Control& control, QWidget* widget);
   void ApplyList(const forms::Control& control, QListWidget* list, const forms::Change& change);
   // Writes an editor's text and caret into its text box model.
   void SyncFromEditor(forms::Control& control, QWidget* widget, bool text);
   // The panel's size in twips after a resize of the window.
   void ResizePanel();
+  // Which columns of the result table hold numbers: X and Y, and the fields the field list
+  // gives an integer or real type code.
+  std::vector<bool> NumericColumns() const;
 
   VXSearch& panel_;
   UiServices& ui_;
@@ -85,6 +99,7 @@ class PanelWindow : public QWidget, private forms::ControlObserver {
   std::unordered_map<const forms::Control*, QWidget*> widgets_;
   std::unordered_map<const QObject*, forms::Control*> controlOf_;
   ResultTableView* table_ = nullptr;
+  RunWrapper wrapper_;
   int syncing_ = 0;           // > 0 while a model change is written into a widget
   bool listClicked_ = false;  // the field list's current press already ran its click
 };

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <iostream>
 
+#include "app/qt/shown_text.h"
 #include "platform/forms/common_dialog.h"
 #include "platform/forms/control.h"
 
@@ -17,28 +18,53 @@ QtUi::~QtUi() {
   if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
-void QtUi::SetPanelWindow(QWidget* window, TwipsToGlobal twipsToGlobal) {
+void QtUi::SetPanelWindow(QWidget* window, TwipsToGlobal twipsToGlobal, ShowCommand show) {
   panelWindow_ = window;
   twipsToGlobal_ = std::move(twipsToGlobal);
+  show_ = std::move(show);
+}
+
+MessageLayout LayOutMessage(std::string_view text) {
+  // Only what may be shown is converted: a text of megabytes is never laid out whole.
+  const QString shown = ShownText(text, kDetailCharacters);
+  bool longWord = false;
+  qsizetype run = 0;
+  for (const QChar c : shown) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestWord) {
+      longWord = true;
+      break;
+    }
+  }
+  if (shown.size() <= kLongMessage && !longWord) return {shown, {}};
+  QString first = shown.section(QLatin1Char('\n'), 0, 0, QString::SectionSkipEmpty);
+  if (first.endsWith(QLatin1Char('\r'))) first.chop(1);
+  if (first.size() > kSummaryCharacters) first = first.left(kSummaryCharacters) + QChar(0x2026);
+  return {first, shown};
 }
 
 int QtUi::MessageBox(std::string_view text, int buttons, std::string_view title) {
   const bool question = buttons == kMsgYesNo;
+  if ((buttons & 0xF) == kMsgOkOnly) ++failureBoxes_;
   const QString qtitle = title.empty() ? QApplication::applicationDisplayName()
                                        : QString::fromUtf8(title.data(), qsizetype(title.size()));
-  const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
   if (!interactive_) {
-    std::cerr << "message: " << qtext.toStdString();
-    if (!title.empty()) std::cerr << " [" << qtitle.toStdString() << "]";
+    std::cerr << "message: " << text;
+    if (!title.empty()) std::cerr << " [" << title << "]";
     std::cerr << '\n';
     return question ? scriptedAnswer_ : kAnswerOk;
   }
-  // Over the panel, unless a pick has minimized it: a box over a minimized window could stay
-  // out of sight while it holds the application.
+  // Over the panel's window, unless a pick has put it out of sight: a box over a minimized or
+  // hidden window could stay out of sight while it holds the application.
+  const auto inSight = [](QWidget* w) { return w && w->isVisible() && !w->isMinimized(); };
   QWidget* owner = panelWindow_ ? panelWindow_->window() : nullptr;
-  if (owner && owner->isMinimized()) owner = QApplication::activeWindow();
-  QMessageBox box(QMessageBox::NoIcon, qtitle, qtext, QMessageBox::NoButton, owner);
+  if (!inSight(owner))
+    owner = inSight(QApplication::activeWindow()) ? QApplication::activeWindow() : nullptr;
+  const MessageLayout layout = LayOutMessage(text);
+  QMessageBox box(QMessageBox::NoIcon, qtitle, layout.text, QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
+  // The whole text, selectable and scrolled, for a text too long for the box itself.
+  if (!layout.details.isEmpty()) box.setDetailedText(layout.details);
   if (question) {
     QPushButton* yes = box.addButton(QMessageBox::Yes);
     QPushButton* no = box.addButton(QMessageBox::No);
@@ -66,6 +92,7 @@ void QtUi::SetMousePointer(int shape) {
 }
 
 void QtUi::ShowPanelWindow(int command) {
+  if (show_) return show_(command);
   if (!panelWindow_) return;
   QWidget* window = panelWindow_->window();
   if (command == kShowMinimized) {
@@ -88,7 +115,7 @@ QString NameFilters(const std::string& filter) {
 }
 
 std::string QtUi::ShowSaveDialog(const forms::CommonDialog& dialog) {
-  if (!interactive_) return scriptedSavePath_;
+  if (!interactive_) return dialog.WithDefaultExt(scriptedSavePath_);
   QFileDialog box(panelWindow_ ? panelWindow_->window() : nullptr,
                   QString::fromStdString(dialog.DialogTitle()));
   box.setAcceptMode(QFileDialog::AcceptSave);

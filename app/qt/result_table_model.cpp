@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/qt/shown_text.h"
+
 namespace vx::qt {
 
 using forms::Change;
@@ -33,7 +35,7 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  std::int64_t row = index.row() + 1;
+  std::int64_t row = order_.Sorted() ? order_.ListRow(index.row()) : index.row() + 1;
   // While a removal is announced the list has already dropped the rows: the views still count
   // them, so the rows after them are read from where they have moved to.
   if (removing_ > 0 && index.row() >= removedFirst_) {
@@ -45,9 +47,15 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   // collected; a cell it no longer has is shown empty.
   if (row > list_.RowCount() || column > list_.ColumnCount()) return {};
   switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+      return ShownText(list_.CellAt(row, column));
+    case Qt::TextAlignmentRole:
+      return IsNumeric(index.column()) ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                       : int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
       const std::string_view text = list_.CellAt(row, column);
-      return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+      if (text.empty()) return {};
+      return TooltipText(text);
     }
     case Qt::BackgroundRole:
       if (list_.Selected(row)) return highlight_;
@@ -61,9 +69,52 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
   if (section < 0 || section >= list_.ColumnCount()) return {};
-  return QString::fromStdString(list_.ColumnText(section + 1));
+  if (role == Qt::TextAlignmentRole)
+    return IsNumeric(section) ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter);
+  if (role != Qt::DisplayRole) return {};
+  return ShownText(list_.ColumnText(section + 1));
+}
+
+void ResultTableModel::SetNumericColumns(std::vector<bool> numeric) {
+  if (numeric == numeric_) return;
+  numeric_ = std::move(numeric);
+  if (columns_ > 0) emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
+  if (rows_ > 0 && columns_ > 0)
+    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::TextAlignmentRole});
+}
+
+void ResultTableModel::SortBy(int column, Qt::SortOrder order) {
+  beginResetModel();
+  rows_ = ListRows();
+  columns_ = ListColumns();
+  order_.Sort(list_, rows_, column + 1, IsNumeric(column), order == Qt::AscendingOrder);
+  endResetModel();
+  emit rowsOrSelectionChanged();
+}
+
+void ResultTableModel::ClearSort() {
+  if (!order_.Sorted()) return;
+  beginResetModel();
+  order_.Clear();
+  rows_ = ListRows();
+  columns_ = ListColumns();
+  endResetModel();
+  emit rowsOrSelectionChanged();
+}
+
+void ResultTableModel::Resort() {
+  beginResetModel();
+  rows_ = ListRows();
+  columns_ = ListColumns();
+  if (order_.Column() > columns_)
+    order_.Clear();
+  else
+    order_.Sort(list_, rows_, order_.Column(), order_.Numeric(), order_.Ascending());
+  endResetModel();
+  emit columnsChanged();
+  emit rowsOrSelectionChanged();
 }
 
 void ResultTableModel::SetHighlight(QColor background, QColor text) {
@@ -89,6 +140,16 @@ void ResultTableModel::Resync() {
 }
 
 void ResultTableModel::Apply(const Change& change) {
+  if (order_.Sorted() && change.kind != Change::Kind::Property) {
+    // Sorted, the rows a change touches are anywhere in the view.
+    if (change.kind == Change::Kind::RowsChanged || change.kind == Change::Kind::SelectionChanged) {
+      if (rows_ != ListRows()) return Resort();
+      if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+      emit rowsOrSelectionChanged();
+      return;
+    }
+    return Resort();
+  }
   const int first = static_cast<int>(std::clamp<std::int64_t>(change.first, 0, INT_MAX));
   const int count = static_cast<int>(std::clamp<std::int64_t>(change.count, 0, INT_MAX));
   switch (change.kind) {

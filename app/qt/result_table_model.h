@@ -1,11 +1,15 @@
 // The result table as a Qt table model: it reads the panel's list view model directly (cell
 // text converted when a view asks for it, nothing copied or cached per row or cell) and shows
-// the selection that the list view model keeps, so a view needs no selection of its own.
+// the selection that the list view model keeps, so a view needs no selection of its own. Its
+// rows can be shown sorted by a column (RowOrder maps them); the list keeps its own order, the
+// one the panel's actions walk. Number columns are aligned right; a cell's tooltip is its text.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <vector>
 
+#include "app/qt/row_order.h"
 #include "platform/forms/list_view.h"
 
 namespace vx::qt {
@@ -28,6 +32,19 @@ class ResultTableModel : public QAbstractTableModel {
   void SetHighlight(QColor background, QColor text);
   // The list view shown.
   const forms::ListView& List() const { return list_; }
+  // Which columns (from 0) hold numbers: aligned right, sorted as numbers.
+  void SetNumericColumns(std::vector<bool> numeric);
+  bool IsNumeric(int column) const {
+    return column >= 0 && static_cast<std::size_t>(column) < numeric_.size() && numeric_[column];
+  }
+  // Shows the rows sorted by `column` (from 0); Clear() goes back to the list's order. A change
+  // of the rows sorts them again.
+  void SortBy(int column, Qt::SortOrder order);
+  void ClearSort();
+  const RowOrder& Order() const { return order_; }
+  // The list row (from 1) at view row `row`, and the view row of list row `listRow`.
+  std::int64_t ListRow(int row) const { return order_.ListRow(row); }
+  int ViewRow(std::int64_t listRow) const { return order_.ViewRow(listRow); }
 
  signals:
   // Rows were added, removed or rewritten, or their selection changed.
@@ -42,6 +59,8 @@ class ResultTableModel : public QAbstractTableModel {
   // Tells the views everything may have changed: a reset when the shape changed, otherwise a
   // change of every cell, which keeps their scroll position and current cell.
   void Resync();
+  // Sorts the rows again after they changed, and tells the views.
+  void Resort();
 
   const forms::ListView& list_;
   int rows_ = 0;          // the row count the views have been told about
@@ -50,6 +69,8 @@ class ResultTableModel : public QAbstractTableModel {
   int removing_ = 0;      // rows of the removal being announced (0: none)
   QColor highlight_;
   QColor highlightText_;
+  RowOrder order_;
+  std::vector<bool> numeric_;
 };
 
 }  // namespace vx::qt

@@ -1,6 +1,8 @@
 #include "app/qt/result_table_view.h"
 
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +30,9 @@ ResultTableView::ResultTableView(forms::ListView& list, QWidget* parent)
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setSortIndicatorShown(false);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultTableView::SortByHeader);
   ApplyPalette();
   connect(model_, &ResultTableModel::columnsChanged, this, &ResultTableView::ApplyColumnWidths);
   connect(model_, &QAbstractItemModel::columnsInserted, this, &ResultTableView::ApplyColumnWidths);
@@ -70,9 +75,10 @@ int ResultTableView::RowAt(const QPoint& point) const {
 void ResultTableView::SelectOnly(int from, int to) {
   if (from > to) std::swap(from, to);
   forms::ListView::UpdateBatch batch(list_);
-  const std::int64_t rows = list_.RowCount();
+  const std::int64_t rows = std::min<std::int64_t>(list_.RowCount(), model_->rowCount());
   for (std::int64_t r = 1; r <= rows; ++r) {
-    const bool inside = from >= 0 && r - 1 >= from && r - 1 <= to;
+    const int shown = model_->ViewRow(r);
+    const bool inside = from >= 0 && shown >= from && shown <= to;
     if (list_.Selected(r) != inside) list_.SetSelected(r, inside);
   }
 }
@@ -81,13 +87,76 @@ void ResultTableView::SelectRange(int from, int to) {
   if (from < 0 || to < 0) return;
   if (from > to) std::swap(from, to);
   forms::ListView::UpdateBatch batch(list_);
-  for (int r = from; r <= to && r < list_.RowCount(); ++r)
-    list_.SetSelected(r + 1, true);
+  for (int r = from; r <= to && r < model_->rowCount(); ++r)
+    list_.SetSelected(model_->ListRow(r), true);
 }
 
 void ResultTableView::Toggle(int row) {
-  if (row < 0 || row >= list_.RowCount()) return;
-  list_.SetSelected(row + 1, !list_.Selected(row + 1));
+  if (row < 0 || row >= model_->rowCount()) return;
+  const std::int64_t r = model_->ListRow(row);
+  list_.SetSelected(r, !list_.Selected(r));
+}
+
+void ResultTableView::SortByHeader(int column) {
+  const RowOrder& order = model_->Order();
+  if (order.Column() != column + 1)
+    SortBy(column, Qt::AscendingOrder);
+  else if (order.Ascending())
+    SortBy(column, Qt::DescendingOrder);
+  else
+    ClearSort();
+}
+
+void ResultTableView::SortBy(int column, Qt::SortOrder order) {
+  anchor_ = -1;
+  model_->SortBy(column, order);
+  horizontalHeader()->setSortIndicatorShown(true);
+  horizontalHeader()->setSortIndicator(column, order);
+}
+
+void ResultTableView::ClearSort() {
+  anchor_ = -1;
+  model_->ClearSort();
+  horizontalHeader()->setSortIndicatorShown(false);
+}
+
+QString ResultTableView::SelectedRowsText(std::int64_t* rows) const {
+  const auto cell = [](std::string_view text) {
+    const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (!value.contains(QLatin1Char('\t')) && !value.contains(QLatin1Char('\n')) &&
+        !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('"')))
+      return value;
+    return QLatin1Char('"') + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+  };
+  std::vector<int> columns;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns.push_back(horizontalHeader()->logicalIndex(c));
+  std::sort(columns.begin(), columns.end(), [this](int a, int b) {
+    return horizontalHeader()->visualIndex(a) < horizontalHeader()->visualIndex(b);
+  });
+  QStringList lines;
+  QStringList fields;
+  for (const int c : columns)
+    fields << cell(list_.ColumnText(c + 1));
+  lines << fields.join(QLatin1Char('\t'));
+  if (rows) *rows = 0;
+  for (int v = 0; v < model_->rowCount(); ++v) {
+    const std::int64_t r = model_->ListRow(v);
+    if (r > list_.RowCount() || !list_.Selected(r)) continue;
+    fields.clear();
+    for (const int c : columns)
+      fields << cell(c < list_.ColumnCount() ? list_.CellAt(r, c + 1) : std::string_view());
+    lines << fields.join(QLatin1Char('\t'));
+    if (rows) ++*rows;
+  }
+  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+std::int64_t ResultTableView::CopySelectedRows() {
+  std::int64_t rows = 0;
+  QGuiApplication::clipboard()->setText(SelectedRowsText(&rows));
+  return rows;
 }
 
 void ResultTableView::SetCurrentRow(int row) {
@@ -152,11 +221,17 @@ void ResultTableView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ResultTableView::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A double click is a second click for the selection.
+  // A double click is a second click for the selection, and shows its row's feature.
   mousePressEvent(event);
+  const int row = RowAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && row >= 0) emit rowActivated(model_->ListRow(row));
 }
 
 void ResultTableView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    CopySelectedRows();
+    return;
+  }
   const int rows = model_->rowCount();
   const int current = currentIndex().isValid() ? currentIndex().row() : -1;
   const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);

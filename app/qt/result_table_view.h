@@ -1,7 +1,10 @@
 // The result table on screen: a QTableView over a ResultTableModel whose selection lives in the
 // list view model. Mouse and keyboard change that selection as a report-view list does (click
-// selects one row, Ctrl+click toggles, Shift+click and dragging select a range, arrow keys move
-// the selected row); a selection made with the mouse is followed by `clicked()`.
+// selects one row, Ctrl+click toggles, Shift+click and dragging select a range of the rows as
+// shown, arrow keys move the selected row); a selection made with the mouse is followed by
+// `clicked()`. A click on a column's header sorts the rows shown by it, a second the other way,
+// a third goes back to the list's order. Copy (Ctrl+C) puts the selected rows on the clipboard
+// as tab-separated text under the header.
 #pragma once
 
 #include <QTableView>
@@ -22,10 +25,22 @@ class ResultTableView : public QTableView {
   void SetDpi(double dpi);
   // Column widths from the list view; columns of width 0 are hidden.
   void ApplyColumnWidths();
+  // The selected rows, in the order shown, as tab-separated text: the shown columns' headers on
+  // the first line, then a line per row (a cell holding a tab, a line break or a double quote
+  // in double quotes, its quotes doubled).
+  QString SelectedRowsText(std::int64_t* rows = nullptr) const;
+  // Puts SelectedRowsText() on the clipboard; returns the rows copied.
+  std::int64_t CopySelectedRows();
+  // Shows the rows sorted by `column` (from 0), with the header's sort mark; ClearSort goes
+  // back to the list's order.
+  void SortBy(int column, Qt::SortOrder order);
+  void ClearSort();
 
  signals:
   // The mouse changed the selection (the list view's click).
   void clickedRows();
+  // Row `row` of the list view (from 1) was double-clicked.
+  void rowActivated(std::int64_t row);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -33,6 +48,8 @@ class ResultTableView : public QTableView {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Cycles the sort by `column`: ascending, descending, none.
+  void SortByHeader(int column);
   void changeEvent(QEvent* event) override;
 
  private:

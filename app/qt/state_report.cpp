@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
+#include <QDockWidget>
+
+#include "app/qt/identify_panel.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
@@ -33,6 +36,14 @@ nlohmann::json StateReport(Viewer& viewer) {
   for (ItemId id : tree.Children(0))
     top.push_back(std::string(tree.Name(id)));
   const auto* label = qobject_cast<const QLabel*>(panel.WidgetOf("FoundObjects"));
+  const ResultTableModel& table = panel.Table().Model();
+  const int column = table.Order().Column();
+  nlohmann::json firstCells = nlohmann::json::array();
+  for (int r = 0; column > 0 && r < std::min(3, table.rowCount()); ++r)
+    firstCells.push_back(
+        table.data(table.index(r, column - 1), Qt::DisplayRole).toString().toStdString());
+  MainWindow& main = viewer.Main();
+  const ItemId identified = main.Identify().Item();
   const auto* query = qobject_cast<const QPlainTextEdit*>(panel.WidgetOf("Query"));
   return {
       {"layerId", viewer.Panel().LayerID},
@@ -43,7 +54,16 @@ nlohmann::json StateReport(Viewer& viewer) {
       {"hiddenItems", hidden},
       {"drawnFeatures", viewer.Main().Map().Scene().PointCount()},
       {"topLevel", top},
-      {"windows", {{"viewer", SizeOf(viewer.Main())}, {"panel", SizeOf(panel)}}},
+      {"basemap", main.Map().BasemapShown()},
+      {"labelsPlaced", main.Map().Scene().PlacedLabels().size()},
+      {"identified", std::string(tree.ObjectId(identified))},
+      {"identifyShown", main.IdentifyDock().isVisible()},
+      {"sort",
+       {{"column", column > 0 ? list.ColumnText(column) : std::string()},
+        {"ascending", table.Order().Ascending()},
+        {"firstCells", firstCells}}},
+      {"windows",
+       {{"viewer", SizeOf(main)}, {"panel", SizeOf(panel)}, {"map", SizeOf(main.Map())}}},
   };
 }
 

@@ -17,7 +17,13 @@ class Viewer;
 //   "hiddenItems"    tree items whose own visibility is off
 //   "drawnFeatures"  feature objects the map draws
 //   "topLevel"       the names of the tree's top-level items, in order
-//   "windows"        {"viewer": [width, height], "panel": [width, height]} in pixels
+//   "basemap"        whether the basemap is drawn
+//   "labelsPlaced"   labels the map placed in its last frame
+//   "identified"     the object ID the identify tool shows ("" for none)
+//   "identifyShown"  whether Identify Results is shown
+//   "sort"           {"column": header ("" for the list's order), "ascending": ...,
+//                    "firstCells": the sorted column's first three cells as shown}
+//   "windows"        {"viewer", "panel", "map": [width, height]} in pixels
 nlohmann::json StateReport(Viewer& viewer);
 
 }  // namespace vx::qt

@@ -7,12 +7,16 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
+#include "app/qt/form_style.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
+#include "app/qt/result_table_view.h"
 #include "app/qt/source_loader.h"
 #include "app/qt/state_report.h"
 #include "platform/error.h"
@@ -28,14 +32,39 @@ constexpr int kScreenshotTimeoutMs = 20000;
 const char* const kViewerUsage =
     "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT]\n"
     "                [--select all|clear|invert] [--perform NAME] [--answer yes|no]\n"
-    "                [--output PATH] [--screenshot DIR] [SOURCE]\n"
+    "                [--output PATH] [--extent MINX,MINY,MAXX,MAXY] [--sort COLUMN[:desc]]\n"
+    "                [--identify X,Y] [--screenshot DIR] [SOURCE]\n"
     "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n"
     "--query types TEXT into the query box and runs it; --select then clicks a selection\n"
     "button and --perform a Perform menu entry: show, hide, copy, group, export, edit,\n"
-    "annotations or delete.\n"
+    "annotations or delete; one that reports a failure makes the exit status 1.\n"
+    "--extent shows that part of the map, --sort sorts the result table by a column and\n"
+    "--identify shows the fields of the feature at map point X,Y.\n"
     "--screenshot saves viewer.png and panel.png into DIR once that is done, with state.json\n"
     "(what the windows show), then quits. Without a user at the screen, questions are\n"
     "answered with --answer (yes unless told) and the save dialog returns --output.\n";
+
+namespace {
+
+// The comma-separated numbers of `text`; none when one of them is no number.
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string piece = text.substr(at, comma - at);
+    double value = 0;
+    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (piece.empty() || error != std::errc() || end != piece.data() + piece.size() ||
+        !std::isfinite(value))
+      return {};
+    numbers.push_back(value);
+    at = comma + 1;
+  }
+  return numbers;
+}
+
+}  // namespace
 
 std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
                                                 std::string& error) {
@@ -86,6 +115,31 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
     } else if (a == "--output") {
       if (!(v = value())) return std::nullopt;
       o.output = *v;
+    } else if (a == "--extent" || a == "--identify") {
+      if (!(v = value())) return std::nullopt;
+      const std::vector<double> numbers = Numbers(*v);
+      const std::size_t wanted = a == "--extent" ? 4 : 2;
+      if (numbers.size() != wanted ||
+          (wanted == 4 && !(numbers[0] < numbers[2] && numbers[1] < numbers[3]))) {
+        error = a == "--extent" ? "--extent takes MINX,MINY,MAXX,MAXY, not " + *v
+                                : "--identify takes X,Y, not " + *v;
+        return std::nullopt;
+      }
+      if (wanted == 4)
+        o.extent = viewer::Extent{numbers[0], numbers[1], numbers[2], numbers[3]};
+      else
+        o.identify = viewer::MapPoint{numbers[0], numbers[1]};
+    } else if (a == "--sort") {
+      if (!(v = value())) return std::nullopt;
+      std::string column = *v;
+      for (const char* suffix : {":desc", ":asc"}) {
+        const std::string s(suffix);
+        if (column.size() > s.size() && column.ends_with(s)) {
+          o.sortDescending = s == ":desc";
+          column.resize(column.size() - s.size());
+        }
+      }
+      o.sortColumn = column;
     } else if (a == "--help" || a == "-h") {
       error.clear();
       return std::nullopt;
@@ -99,40 +153,36 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
       return std::nullopt;
     }
   }
-  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate && !o.select && !o.perform))
+  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate && !o.select && !o.perform &&
+                            !o.extent && !o.sortColumn && !o.identify))
     return o;
   error = "--layer, --annotate, --query, --select and --perform need a SOURCE";
   return std::nullopt;
 }
 
-Viewer::Viewer(std::optional<double> panelDpi) : host_(std::make_shared<viewer::ViewerHost>()) {
+Viewer::Viewer(std::optional<double> panelDpi, const QString& settingsFile)
+    : host_(std::make_shared<viewer::ViewerHost>()) {
+  InstallFontSubstitutes();
   viewer::RegisterHostObjects(registry_, host_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
   panelWindow_ = std::make_unique<PanelWindow>(*panel_, ui_, panelDpi);
-  ui_.SetPanelWindow(panelWindow_.get(),
-                     [w = panelWindow_.get()](float x, float y) { return w->TwipsToGlobal(x, y); });
-  mainWindow_ = std::make_unique<MainWindow>(*host_, *panel_, *panelWindow_);
+  mainWindow_ = std::make_unique<MainWindow>(*host_, *panel_, *panelWindow_, settingsFile);
+  ui_.SetPanelWindow(
+      panelWindow_.get(),
+      [w = panelWindow_.get()](float x, float y) { return w->TwipsToGlobal(x, y); },
+      [m = mainWindow_.get()](int command) { m->ShowPanel(command); });
 }
 
 Viewer::~Viewer() {
-  // The windows go before the panel they show.
+  // The windows go before the panel they show; the panel's window is the viewer's own, so the
+  // main window lets go of it first.
+  mainWindow_->ReleasePanel();
   mainWindow_.reset();
   panelWindow_.reset();
 }
 
-void Viewer::Show() {
-  const QRect screen = QGuiApplication::primaryScreen()
-                           ? QGuiApplication::primaryScreen()->availableGeometry()
-                           : QRect(0, 0, 1920, 1080);
-  const QSize panel = panelWindow_->DesignSize();
-  const int mainWidth = std::max(640, std::min(980, screen.width() - panel.width() - 24));
-  mainWindow_->resize(mainWidth, std::min(720, screen.height() - 40));
-  mainWindow_->move(screen.left() + 8, screen.top() + 8);
-  mainWindow_->show();
-  panelWindow_->move(
-      std::min(mainWindow_->frameGeometry().right() + 8, screen.right() - panel.width()),
-      screen.top() + 8);
-  panelWindow_->show();
+void Viewer::Show(bool fresh) {
+  mainWindow_->ShowWithLayout(fresh);
 }
 
 int Viewer::Start(const ViewerOptions& options) {
@@ -177,18 +227,32 @@ int Viewer::Start(const ViewerOptions& options) {
                 << "\" cannot be chosen now\n";
       return kExitUsage;
     }
+    // The entry reports a failure (an export that did not complete) in a message box.
+    const std::size_t before = ui_.FailureBoxes();
     panelWindow_->Run([&] { panel_->PerformMenuEntry_Click(*options.perform); });
+    performFailed_ = ui_.FailureBoxes() > before;
+  }
+  if (options.extent) mainWindow_->Map().ZoomTo(*options.extent);
+  if (options.sortColumn) {
+    const forms::ListView& list = panel_->ListView1;
+    int column = 0;
+    for (int c = 1; c <= list.ColumnCount() && column == 0; ++c)
+      if (list.ColumnText(c) == *options.sortColumn) column = c;
+    if (column == 0) {
+      std::cerr << "vxviewer: the result table has no column \"" << *options.sortColumn << "\"\n";
+      return kExitUsage;
+    }
+    panelWindow_->Table().SortBy(column - 1,
+                                 options.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
   }
   mainWindow_->Tick();
+  if (options.identify) mainWindow_->IdentifyAt(options.identify->x, options.identify->y);
   return kExitOk;
 }
 
 bool Viewer::ReadyForScreenshots() const {
-  for (const QWidget* w : {static_cast<const QWidget*>(mainWindow_.get()),
-                           static_cast<const QWidget*>(panelWindow_.get())}) {
-    const QWindow* window = w->windowHandle();
-    if (!window || !window->isExposed()) return false;
-  }
+  const QWindow* window = mainWindow_->windowHandle();
+  if (!window || !window->isExposed() || !panelWindow_->isVisible()) return false;
   return host_->FramesDrawn() > 0;
 }
 
@@ -238,14 +302,20 @@ int RunViewer(const std::vector<std::string>& args) {
     viewer = std::make_unique<Viewer>();
   } catch (const RuntimeError& e) {
     std::cerr << "vxviewer: the search panel cannot be created: " << e.description() << '\n';
-    return 1;
+    return kExitPanelError;
   }
   viewer->Ui().SetInteractive(!options->screenshotDir, options->answer, options->output);
-  viewer->Show();
+  // A run without a user opens as on a first start and keeps no layout.
+  viewer->Main().SetKeepSettings(!options->screenshotDir);
+  viewer->Show(options->screenshotDir.has_value());
   QCoreApplication::processEvents();
   const int status = viewer->Start(*options);
   if (status != kExitOk) return status;
-  if (!options->screenshotDir) return QApplication::exec();
+  // The run fails at its end when the action its command line asked for reported a failure.
+  const auto ending = [&viewer](int code) {
+    return code == kExitOk && viewer->PerformFailed() ? kExitPanelError : code;
+  };
+  if (!options->screenshotDir) return ending(QApplication::exec());
   // Once both windows are on the screen and the map has drawn a frame, save them; a display
   // that never shows them ends the run after a while instead of hanging.
   int result = kExitOk;
@@ -269,7 +339,7 @@ int RunViewer(const std::vector<std::string>& args) {
   });
   poll.start();
   QApplication::exec();
-  return result;
+  return ending(result);
 }
 
 }  // namespace vx::qt

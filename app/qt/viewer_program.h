@@ -30,6 +30,10 @@ struct ViewerOptions {
   std::optional<int> perform;                // then: the Perform menu entry at this position
   int answer = kAnswerYes;                   // without a user: the answer to every question
   std::string output;                        // without a user: what the save dialog returns
+  std::optional<viewer::Extent> extent;      // the part of the map to show once loaded
+  std::optional<std::string> sortColumn;     // the result table sorted by this column
+  bool sortDescending = false;               // ... the other way
+  std::optional<viewer::MapPoint> identify;  // then the feature at this map point identified
 };
 
 // The names of the Perform menu's entries on the command line, in menu order.
@@ -38,6 +42,8 @@ inline constexpr const char* kPerformNames[] = {"show",   "hide", "copy",       
 
 // Exit statuses, as the command-line program has them.
 inline constexpr int kExitOk = 0;
+inline constexpr int kExitPanelError = 1;  // the panel could not be created, or an action
+                                           // the command line asked for reported a failure
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSource = 3;
 inline constexpr int kExitScreenshot = 4;
@@ -52,9 +58,10 @@ std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& 
 
 class Viewer {
  public:
-  // Creates the host, the panel and both windows (not shown). `panelDpi` fixes the panel's dpi.
-  // Throws the panel's creation error.
-  explicit Viewer(std::optional<double> panelDpi = std::nullopt);
+  // Creates the host, the panel and the main window with the panel docked in it (not shown).
+  // `panelDpi` fixes the panel's dpi; `settingsFile` is where the windows' layout is kept
+  // (empty: the user's settings). Throws the panel's creation error.
+  explicit Viewer(std::optional<double> panelDpi = std::nullopt, const QString& settingsFile = {});
   ~Viewer();
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
@@ -62,9 +69,13 @@ class Viewer {
   // Opens the options' source, hands its layer to the panel and runs the query. Returns the
   // exit status to end with when it fails (kExitOk when it did not).
   int Start(const ViewerOptions& options);
-  // Shows the main window and the panel's window beside it.
-  void Show();
-  // Whether both windows are shown on the display and the map has drawn a frame.
+  // Whether the Perform entry Start clicked reported a failure in a message box.
+  bool PerformFailed() const { return performFailed_; }
+  // Shows the main window, with the panel docked in it, as it was left (see
+  // MainWindow::ShowWithLayout); `fresh` ignores the layout kept.
+  void Show(bool fresh = false);
+  // Whether the main window and the panel are shown on the display and the map has drawn a
+  // frame.
   bool ReadyForScreenshots() const;
   // Draws what is pending and writes "viewer.png" (the main window), "panel.png" (the panel),
   // "screen.png" (the whole screen, where the platform can grab it) and "state.json"
@@ -84,6 +95,7 @@ class Viewer {
   std::unique_ptr<VXSearch> panel_;
   std::unique_ptr<PanelWindow> panelWindow_;
   std::unique_ptr<MainWindow> mainWindow_;
+  bool performFailed_ = false;  // the Perform entry Start clicked reported a failure
 };
 
 // The whole program once QApplication exists: parses `args`, starts, and runs the event loop

@@ -28,6 +28,12 @@ class ChunkedVector {
       chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize));
     (*this)[size_++] = value;
   }
+  // Appends `n` values left to be written.
+  void grow_by(std::size_t n) {
+    size_ += n;
+    while (chunks_.size() * ChunkSize < size_)
+      chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize));
+  }
   // Drops the last `n` values (keeps the chunks for reuse).
   void shrink_by(std::size_t n) noexcept { size_ -= n; }
   // Removes every value and frees the chunks.

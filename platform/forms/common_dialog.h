@@ -25,6 +25,9 @@ class CommonDialog : public Control {
   const std::string& DefaultExt() const { return defaultExt_; }
   const std::string& DialogTitle() const { return title_; }
   const std::string& Filter() const { return filter_; }
+  // `path` as the dialog returns it: with "." and the default extension added when its file
+  // name has no dot and it is no folder (a desktop save dialog's rule); unchanged when empty.
+  std::string WithDefaultExt(std::string path) const;
   // The file name the dialog returned last (empty after a cancel).
   const std::string& FileName() const { return fileName_; }
   void SetFileName(std::string name) { fileName_ = std::move(name); }

@@ -53,6 +53,7 @@ std::int32_t ListBox::ItemData(int index) const {
 void ListBox::SetItemData(int index, std::int32_t data) {
   At(index);
   entries_[static_cast<std::size_t>(index)].data = data;
+  Notify({Change::Kind::RowsChanged, index, 1, {}});
 }
 
 void ListBox::SetListIndex(int index) {

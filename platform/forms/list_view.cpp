@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/error.h"
+#include "platform/parallel_runs.h"
 #include "platform/short_copy.h"
 
 namespace vx::forms {
@@ -132,24 +133,25 @@ void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) 
   }
 }
 
-char* ListView::Reserve(std::size_t bytes) {
-  if (bytes <= left_) return cursor_;
-  const std::size_t size = NextBlockSize(blockBytes_, bytes);
-  blocks_.emplace_back(size);
-  blockBytes_ += size;
-  cursor_ = blocks_.back().get();
-  left_ = size;
-  return cursor_;
+char* ListView::Arena::Reserve(std::size_t needed) {
+  if (needed <= left) return cursor;
+  const std::size_t size =
+      blockSize > 0 ? std::max(blockSize, needed) : NextBlockSize(bytes, needed);
+  blocks.emplace_back(size);
+  bytes += size;
+  cursor = blocks.back().get();
+  left = size;
+  return cursor;
 }
 
-ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
-  std::size_t bytes = 0;
+ListView::Row ListView::Arena::Pack(std::span<const std::string_view> cells) {
+  std::size_t textBytes = 0;
   for (const auto& c : cells)
-    bytes += c.size();
-  if (bytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
-  const bool wide = bytes > std::numeric_limits<std::uint16_t>::max();
+    textBytes += c.size();
+  if (textBytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
+  const bool wide = textBytes > std::numeric_limits<std::uint16_t>::max();
   const std::size_t endSize = wide ? 4 : 2;
-  const std::size_t total = cells.size() * endSize + bytes;
+  const std::size_t total = cells.size() * endSize + textBytes;
   char* at = Reserve(total);
   char* text = at + cells.size() * endSize;
   std::uint32_t end = 0;
@@ -164,11 +166,80 @@ ListView::Row ListView::Pack(std::span<const std::string_view> cells) {
       std::memcpy(at + 2 * i, &narrow, 2);
     }
   }
-  cursor_ += total;
-  left_ -= total;
-  const auto offset = static_cast<std::uint32_t>(at - blocks_.back().get());
-  return Row{static_cast<std::uint32_t>(blocks_.size() - 1), offset,
+  cursor += total;
+  left -= total;
+  const auto offset = static_cast<std::uint32_t>(at - blocks.back().get());
+  return Row{static_cast<std::uint32_t>(blocks.size() - 1), offset,
              static_cast<std::uint16_t>(cells.size()), wide, false};
+}
+
+void ListView::Arena::Clear() {
+  blocks.clear();
+  bytes = 0;
+  cursor = nullptr;
+  left = 0;
+}
+
+void ListView::PackedRows::Add(std::span<const std::string_view> cells) {
+  maxCells_ = std::max(maxCells_, cells.size());
+  if (cells.size() > static_cast<std::size_t>(kMaxCells)) return;  // AppendRows refuses it
+  rows_.push_back(arena_.Pack(cells));
+}
+
+void ListView::PackedRows::Trim() {
+  if (arena_.blocks.empty() || arena_.left == 0) return;
+  LargeBlock& last = arena_.blocks.back();
+  const auto used = static_cast<std::size_t>(arena_.cursor - last.get());
+  LargeBlock exact(used);
+  std::memcpy(exact.get(), last.get(), used);
+  arena_.bytes -= last.size() - used;
+  last = std::move(exact);
+  arena_.cursor = last.get() + used;
+  arena_.left = 0;
+}
+
+void ListView::AppendRows(std::span<PackedRows> packs) {
+  std::size_t maxCells = 0, rows = 0;
+  for (const PackedRows& pack : packs) {
+    maxCells = std::max(maxCells, pack.maxCells_);
+    rows += pack.rows_.size();
+  }
+  if (maxCells == 0) return;
+  if (maxCells > 1) CheckSubItem(static_cast<int>(std::min<std::size_t>(maxCells - 1, kMaxCells)));
+  // Where each pack's blocks and rows go.
+  std::vector<std::uint32_t> firstBlock(packs.size());
+  std::vector<std::size_t> firstRow(packs.size());
+  const std::size_t begin = rows_.size();
+  for (std::size_t p = 0, row = begin; p < packs.size(); ++p) {
+    Arena& from = packs[p].arena_;
+    firstBlock[p] = static_cast<std::uint32_t>(arena_.blocks.size());
+    firstRow[p] = row;
+    row += packs[p].rows_.size();
+    if (from.blocks.empty()) continue;
+    for (LargeBlock& block : from.blocks)
+      arena_.blocks.push_back(std::move(block));
+    arena_.bytes += from.bytes;
+    // The last pack's current block becomes this arena's: rows added later go on there.
+    arena_.cursor = from.cursor;
+    arena_.left = from.left;
+  }
+  rows_.grow_by(rows);
+  RunInParallel(packs.size(), [&](std::size_t p) {
+    std::size_t at = firstRow[p];
+    for (Row r : packs[p].rows_) {
+      r.block += firstBlock[p];
+      rows_[at++] = r;
+    }
+  });
+  for (PackedRows& pack : packs) {
+    pack.rows_ = {};
+    pack.arena_ = Arena{};
+    pack.maxCells_ = 0;
+  }
+  Announce({Change::Kind::RowsInserted,
+            static_cast<std::int64_t>(begin),
+            static_cast<std::int64_t>(rows),
+            {}});
 }
 
 std::int64_t ListView::AddRow(std::string_view text) {
@@ -179,7 +250,7 @@ std::int64_t ListView::AddRow(std::span<const std::string_view> cells) {
   if (cells.empty()) return AddRow(std::string_view{});
   const auto subItems = static_cast<int>(cells.size()) - 1;
   if (subItems > 0) CheckSubItem(subItems);
-  rows_.push_back(Pack(cells));
+  rows_.push_back(arena_.Pack(cells));
   Announce({Change::Kind::RowsInserted, RowCount() - 1, 1, {}});
   return RowCount();
 }
@@ -218,15 +289,15 @@ void ListView::Rewrite(std::size_t index, int cell, std::string_view text) {
   // The newest piece of the arena (the row being filled from left to right) gives its space
   // back before it is written again.
   const std::size_t oldSize = SizeOf(old);
-  if (oldSize > 0 && DataOf(old) + oldSize == cursor_) {
-    cursor_ -= oldSize;
-    left_ += oldSize;
+  if (oldSize > 0 && DataOf(old) + oldSize == arena_.cursor) {
+    arena_.cursor -= oldSize;
+    arena_.left += oldSize;
   }
   std::vector<std::string_view> views;
   views.reserve(ends.size());
   for (std::size_t c = 0, begin = 0; c < ends.size(); begin = ends[c++])
     views.emplace_back(packed.data() + begin, ends[c] - begin);
-  Row r = Pack(views);
+  Row r = arena_.Pack(views);
   r.selected = old.selected;
   rows_[index] = r;
 }
@@ -251,9 +322,9 @@ void ListView::RemoveRow(std::int64_t row) {
     // Give the arena back when the row was its newest piece.
     const Row& r = rows_[index];
     const std::size_t size = SizeOf(r);
-    if (size > 0 && DataOf(r) + size == cursor_) {
-      cursor_ -= size;
-      left_ += size;
+    if (size > 0 && DataOf(r) + size == arena_.cursor) {
+      arena_.cursor -= size;
+      arena_.left += size;
     }
   }
   rows_.erase(index);
@@ -274,10 +345,7 @@ void ListView::ClearRows() {
 
 void ListView::ReleaseStorage() {
   rows_.clear();
-  blocks_.clear();
-  blockBytes_ = 0;
-  cursor_ = nullptr;
-  left_ = 0;
+  arena_.Clear();
 }
 
 void ListView::SetFocus() {
@@ -286,7 +354,7 @@ void ListView::SetFocus() {
 }
 
 std::size_t ListView::MemoryBytes() const {
-  return rows_.capacity_bytes() + blockBytes_;
+  return rows_.capacity_bytes() + arena_.bytes;
 }
 
 }  // namespace vx::forms

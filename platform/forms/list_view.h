@@ -60,6 +60,10 @@ class ListView : public Control {
   // the row's cell count; cells never written are not included).
   void RowCells(std::int64_t row, std::vector<std::string_view>& cells) const;
   bool Selected(std::int64_t row) const;
+  // Asks the processor to fetch the cells of `row` if it is selected, for a read soon: a loop
+  // that walks the rows and reads the selected ones' texts calls it a few rows ahead. No effect
+  // for a row that does not exist.
+  void PrefetchIfSelected(std::int64_t row) const noexcept;
   void SetSelected(std::int64_t row, bool selected);
   // Removes row `row`; the rows after it move up by one.
   void RemoveRow(std::int64_t row);
@@ -67,6 +71,13 @@ class ListView : public Control {
   void RemoveRows(const std::vector<bool>& remove);
   // Removes every row.
   void ClearRows();
+
+  class PackedRows;
+  // Appends the rows of `packs`, pack after pack, each in order, as AddRow would append each,
+  // in one step (one RowsInserted); takes their storage over instead of copying it, leaving
+  // the packs empty. Raises what AddRow raises for a row with more cells than columns, before
+  // appending any.
+  void AppendRows(std::span<PackedRows> packs);
 
   // Keyboard focus, as far as the panel moves it.
   void SetFocus();
@@ -93,6 +104,7 @@ class ListView : public Control {
   };
 
  private:
+  friend class PackedRows;
   struct Column {
     std::string text;
     float width;
@@ -105,20 +117,32 @@ class ListView : public Control {
     bool wide;                // 32-bit end offsets (else 16-bit)
     bool selected;
   };
+  // The blocks rows are packed into, side by side.
+  struct Arena {
+    std::vector<LargeBlock> blocks;
+    std::size_t bytes = 0;      // bytes of the blocks
+    char* cursor = nullptr;     // free space of the current block
+    std::size_t left = 0;       // bytes free at cursor
+    std::size_t blockSize = 0;  // the size of every new block; 0: growing with the arena
+
+    // Space for `bytes` at the end. Returns where to write.
+    char* Reserve(std::size_t bytes);
+    // Writes a row of `cells` at the end; returns it, not selected. Raises 14 (out of string
+    // space) for a row of 4 GiB or more.
+    Row Pack(std::span<const std::string_view> cells);
+    // Frees the blocks.
+    void Clear();
+  };
 
   const Row& RowAt(std::int64_t row) const;
   void CheckSubItem(int k) const;
   std::string_view CellOf(const Row& r, int cell) const;
   // The row's piece of the arena.
-  const char* DataOf(const Row& r) const { return blocks_[r.block].get() + r.offset; }
+  const char* DataOf(const Row& r) const { return arena_.blocks[r.block].get() + r.offset; }
   // The end offset of cell `cell` within the row's texts.
   std::uint32_t EndOf(const Row& r, int cell) const;
   // Bytes of the row's piece of the arena.
   std::size_t SizeOf(const Row& r) const;
-  // Writes a row of `cells` at the arena's end; returns it, not selected.
-  Row Pack(std::span<const std::string_view> cells);
-  // Space for `bytes` at the arena's end. Returns where to write.
-  char* Reserve(std::size_t bytes);
   // Rewrites row `index` at the arena's end with cell `cell` replaced by `text`.
   void Rewrite(std::size_t index, int cell, std::string_view text);
   void Announce(const Change& change);
@@ -127,10 +151,7 @@ class ListView : public Control {
 
   std::vector<Column> columns_;
   ChunkedVector<Row> rows_;
-  std::vector<LargeBlock> blocks_;
-  std::size_t blockBytes_ = 0;  // bytes of the blocks
-  char* cursor_ = nullptr;      // free space of the current block
-  std::size_t left_ = 0;
+  Arena arena_;
   bool hasFocus_ = false;
   std::uint64_t contentRevision_ = 0;
 
@@ -139,5 +160,38 @@ class ListView : public Control {
   std::int64_t batchInsertFirst_ = -1;
   std::int64_t batchInsertCount_ = 0;
 };
+
+// Rows packed apart from a list view, on another thread for one, for ListView::AppendRows.
+// Their storage comes in blocks of 1 MiB (a row longer than that gets one of its own), the last
+// one cut to what it holds by Trim, so that many packs side by side waste little room.
+class ListView::PackedRows {
+ public:
+  PackedRows() { arena_.blockSize = std::size_t{1} << 20; }
+  // Appends a row whose row text is cells[0] and whose sub-items are the rest (at least one
+  // cell). Raises 14 (out of string space) for a row of 4 GiB or more.
+  void Add(std::span<const std::string_view> cells);
+  // Moves the rows of the last block into a block of their exact size, giving the rest of it
+  // back; for a pack that takes no more rows.
+  void Trim();
+  // Number of rows.
+  std::size_t Size() const { return rows_.size(); }
+
+ private:
+  friend class ListView;
+  Arena arena_;
+  std::vector<Row> rows_;
+  std::size_t maxCells_ = 0;  // the most cells of any row (one beyond what a row holds is
+                              // not packed: AppendRows refuses it)
+};
+
+inline void ListView::PrefetchIfSelected(std::int64_t row) const noexcept {
+#if defined(__GNUC__)
+  if (row < 1 || row > RowCount()) return;
+  const Row& r = rows_[static_cast<std::size_t>(row - 1)];
+  if (r.selected && r.cellCount > 0) __builtin_prefetch(DataOf(r));
+#else
+  (void)row;
+#endif
+}
 
 }  // namespace vx::forms

@@ -44,6 +44,9 @@ class Expression {
   // none); saves building a Variant for the result.
   bool IsTrue(std::span<const Variant> slots = {}) const;
 
+  // The parsed text, for a caller that takes the expression apart (see TruthProgram::Clauses).
+  const Tree& Parsed() const { return tree_; }
+
  private:
   Expression(Tree tree, std::span<const SlotKind> kinds)
       : tree_(std::move(tree)), program_(TruthProgram::Build(tree_, kinds)) {}

@@ -1,6 +1,7 @@
 #include "platform/script/truth_program.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/script/builtins.h"
 
@@ -13,6 +14,51 @@ bool IsComparison(BinaryOp op) {
 }
 static_assert(int(BinaryOp::GreaterEqual) - int(BinaryOp::Equal) == 5);
 
+// The comparison that gives the same truth with its operands swapped.
+BinaryOp Swapped(BinaryOp op) {
+  switch (op) {
+    case BinaryOp::Less:
+      return BinaryOp::Greater;
+    case BinaryOp::Greater:
+      return BinaryOp::Less;
+    case BinaryOp::LessEqual:
+      return BinaryOp::GreaterEqual;
+    case BinaryOp::GreaterEqual:
+      return BinaryOp::LessEqual;
+    default:
+      return op;  // = and <>
+  }
+}
+
+// The operands of the Ands at the top of node `id`, left to right.
+void CollectConjuncts(const Tree& tree, NodeId id, std::vector<NodeId>& out) {
+  if (id < tree.nodes.size())
+    if (const auto* b = std::get_if<BinaryNode>(&tree.nodes[id].data);
+        b && b->op == BinaryOp::And) {
+      CollectConjuncts(tree, b->left, out);
+      CollectConjuncts(tree, b->right, out);
+      return;
+    }
+  out.push_back(id);
+}
+
+// The slots node `id` reads.
+void CollectSlots(const Tree& tree, NodeId id, std::vector<std::uint32_t>& out) {
+  if (id >= tree.nodes.size()) return;
+  const Node& node = tree.nodes[id];
+  if (const auto* s = std::get_if<SlotNode>(&node.data)) {
+    out.push_back(s->slot);
+  } else if (const auto* u = std::get_if<UnaryNode>(&node.data)) {
+    CollectSlots(tree, u->operand, out);
+  } else if (const auto* b = std::get_if<BinaryNode>(&node.data)) {
+    CollectSlots(tree, b->left, out);
+    CollectSlots(tree, b->right, out);
+  } else if (const auto* c = std::get_if<CallNode>(&node.data)) {
+    for (std::uint32_t i = 0; i < c->argc && i < kMaxCallArgs; ++i)
+      CollectSlots(tree, c->args[i], out);
+  }
+}
+
 }  // namespace
 
 std::optional<TruthProgram> TruthProgram::Build(const Tree& tree, std::span<const SlotKind> kinds) {
@@ -20,6 +66,74 @@ std::optional<TruthProgram> TruthProgram::Build(const Tree& tree, std::span<cons
   p.kinds_.assign(kinds.begin(), kinds.end());
   if (tree.nodes.empty() || !p.Emit(tree, tree.root, 0)) return std::nullopt;
   return p;
+}
+
+std::optional<std::vector<TruthProgram::Clause>> TruthProgram::Clauses(
+    const Tree& tree, std::span<const SlotKind> kinds) {
+  if (tree.nodes.empty()) return std::nullopt;
+  TruthProgram whole;
+  whole.kinds_.assign(kinds.begin(), kinds.end());
+  std::vector<NodeId> conjuncts;
+  CollectConjuncts(tree, tree.root, conjuncts);
+  std::vector<Clause> clauses;
+  for (const NodeId id : conjuncts) {
+    if (!whole.CannotFail(tree, id)) return std::nullopt;
+    Clause clause;
+    CollectSlots(tree, id, clause.slots);
+    std::sort(clause.slots.begin(), clause.slots.end());
+    clause.slots.erase(std::unique(clause.slots.begin(), clause.slots.end()), clause.slots.end());
+    // The clause checks the kinds of its own slots only: the others are not bound for it.
+    TruthProgram& p = clause.program;
+    p.kinds_.assign(whole.kinds_.size(), SlotKind::Any);
+    for (const std::uint32_t s : clause.slots)
+      if (s < whole.kinds_.size()) p.kinds_[s] = whole.kinds_[s];
+    if (!p.Emit(tree, id, 0)) return std::nullopt;
+    if (const auto* b = std::get_if<BinaryNode>(&tree.nodes[id].data); b && IsComparison(b->op)) {
+      const auto nodeOf = [&](NodeId n) {
+        return n < tree.nodes.size() ? &tree.nodes[n] : nullptr;
+      };
+      const auto slotOf = [&](NodeId n, SlotKind kind) -> std::optional<std::uint32_t> {
+        const Node* node = nodeOf(n);
+        if (const auto* s = node ? std::get_if<SlotNode>(&node->data) : nullptr;
+            s && whole.KindOf(tree, n) == kind)
+          return s->slot;
+        return std::nullopt;
+      };
+      const auto constantOf = [&](NodeId n, Scalar::Kind kind) -> std::optional<Scalar> {
+        const Node* node = nodeOf(n);
+        const auto* l = node ? std::get_if<LiteralNode>(&node->data) : nullptr;
+        if (!l) return std::nullopt;
+        const Scalar value = ScalarOf(l->value, tree.pool);
+        if (value.kind != kind) return std::nullopt;
+        return value;
+      };
+      // instr(text slot, text constant): the slot and the needle.
+      const auto instrOf = [&](NodeId n) -> std::optional<std::pair<std::uint32_t, std::string>> {
+        const Node* node = nodeOf(n);
+        const auto* c = node ? std::get_if<CallNode>(&node->data) : nullptr;
+        if (!c || !c->function || c->function->name != "instr" || c->argc != 2) return std::nullopt;
+        const auto slot = slotOf(c->args[0], SlotKind::Text);
+        const auto needle = constantOf(c->args[1], Scalar::Kind::Text);
+        if (!slot || !needle || !IsWellFormedUtf8(needle->text)) return std::nullopt;
+        return std::pair{*slot, std::string(needle->text)};
+      };
+      const auto numberOf = [&](NodeId n) -> std::optional<double> {
+        if (const auto c = constantOf(n, Scalar::Kind::Number)) return c->number;
+        return std::nullopt;
+      };
+      const std::optional<double> leftNumber = numberOf(b->left), rightNumber = numberOf(b->right);
+      if (const auto s = slotOf(b->left, SlotKind::Number); s && rightNumber)
+        clause.test = SlotTest{*s, b->op, *rightNumber};
+      else if (const auto s2 = slotOf(b->right, SlotKind::Number); s2 && leftNumber)
+        clause.test = SlotTest{*s2, Swapped(b->op), *leftNumber};
+      else if (auto i = instrOf(b->left); i && rightNumber)
+        clause.textTest = TextTest{i->first, std::move(i->second), b->op, *rightNumber};
+      else if (auto i2 = instrOf(b->right); i2 && leftNumber)
+        clause.textTest = TextTest{i2->first, std::move(i2->second), Swapped(b->op), *leftNumber};
+    }
+    clauses.push_back(std::move(clause));
+  }
+  return clauses;
 }
 
 SlotKind TruthProgram::KindOf(const Tree& tree, NodeId id) const {
@@ -37,6 +151,11 @@ SlotKind TruthProgram::KindOf(const Tree& tree, NodeId id) const {
         return SlotKind::Any;
     }
   }
+  // instr of two texts is where the second stands in the first: a number, whatever they hold.
+  if (const auto* c = std::get_if<CallNode>(&node.data);
+      c && c->function && c->function->name == "instr" && c->argc == 2 &&
+      KindOf(tree, c->args[0]) == SlotKind::Text && KindOf(tree, c->args[1]) == SlotKind::Text)
+    return SlotKind::Number;
   return SlotKind::Any;
 }
 

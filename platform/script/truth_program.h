@@ -9,12 +9,17 @@
 // for Or: False And Null is False, True Or Null is True) skips it; the run checks that the
 // bound values are of the declared kinds and otherwise gives the tree to the generic
 // evaluator.
+//
+// A tree that is an And of such operands can also be taken apart into its clauses, each a
+// program of its own: a caller that runs them in another order, over many rows, learns which
+// rows cannot give True without evaluating the rest of each row.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/script/nodes.h"
@@ -24,9 +29,34 @@ namespace vx::script {
 
 class TruthProgram {
  public:
+  struct Clause;
+  // A comparison of a slot with a number constant, written with the slot on the left
+  // ("5 < [a]" is "[a] > 5").
+  struct SlotTest {
+    std::uint32_t slot = 0;
+    BinaryOp op = BinaryOp::Equal;
+    double constant = 0;
+  };
+  // A comparison of instr(slot, needle), a text slot and a text constant of well-formed UTF-8,
+  // with a number constant, written with the instr on the left.
+  struct TextTest {
+    std::uint32_t slot = 0;
+    std::string needle;
+    BinaryOp op = BinaryOp::Equal;
+    double constant = 0;
+  };
+
   // The program of `tree`, or nullopt when the tree has any other node or nests deeper than
   // the stack. `kinds` are what the caller binds to its slots.
   static std::optional<TruthProgram> Build(const Tree& tree, std::span<const SlotKind> kinds = {});
+
+  // The operands of the Ands at the top of `tree` (a tree whose root is no And is one clause),
+  // when each of them gives False, True or Null, never an error, for every binding of the
+  // declared `kinds`. For such a binding the tree then gives True exactly when every clause
+  // gives True, whatever order they are evaluated in. Nullopt when any clause could raise or
+  // has no program.
+  static std::optional<std::vector<Clause>> Clauses(const Tree& tree,
+                                                    std::span<const SlotKind> kinds);
 
   // False, True or Null, as evaluating `tree` (the one built from) with these slots gives;
   // Other when the tree must be evaluated generically.
@@ -78,6 +108,14 @@ class TruthProgram {
   std::size_t slotCount_ = 0;                   // slots read: one more than the highest
   std::vector<SlotKind> kinds_;                 // the declared kinds of the slots
   bool checksKinds_ = false;                    // a Skip step relies on kinds_
+};
+
+// One clause of a tree (see TruthProgram::Clauses).
+struct TruthProgram::Clause {
+  TruthProgram program;              // the clause alone, run with the tree and all its slots
+  std::vector<std::uint32_t> slots;  // the slots it reads, ascending
+  std::optional<SlotTest> test;      // when it compares a Number slot with a number constant
+  std::optional<TextTest> textTest;  // when it compares instr of a Text slot with a number
 };
 
 }  // namespace vx::script

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
 
 namespace vx::cli {
@@ -20,17 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::testing::ReadShapefile;
+using vx::testing::TempFolder;
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vxsearch_cli_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Write(const std::string& name, const std::string& text) {
     const fs::path p = dir_ / name;
     std::ofstream(p, std::ios::binary) << text;
@@ -59,7 +53,8 @@ class CliTest : public ::testing::Test {
   }
 
   std::ostringstream out, err;
-  fs::path dir_;
+  TempFolder folder_{"vxsearch_cli"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(CliTest, PrintsTheTableAndTheCount) {
@@ -445,6 +440,77 @@ TEST_F(CliTest, AFailedActionIsShownAndFailsTheRun) {
   EXPECT_NE(out.str().find("1\tp\t"), std::string::npos);
 }
 
+TEST_F(CliTest, AnExportThatDoesNotCompleteFailsTheRun) {
+  // A shapefile of the three features is there already.
+  const std::string keep = (dir_ / "keep.shp").string();
+  ASSERT_EQ(Run({"--select", "all", "--perform", "export", "--output", keep, Scene()}), kExitOk);
+  ASSERT_EQ(ReadShapefile(keep).rows.size(), 3u);
+  fs::create_directory(dir_ / "outdir");
+  const std::string missing = (dir_ / "missing" / "x.shp").string();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"nothing gathered",
+       {"--select", "all", "--perform", "export", "--output", keep, "--fail",
+        "KXCreator.ObjectIDToItemID"},
+       "",
+       "message: Nothing was exported: none of the selected objects could be gathered. "
+       "[Export Result]\n"},
+      {"nothing gathered, from a script",
+       {"--fail", "KXCreator.ObjectIDToItemID", "--script", "-"},
+       "click SelectAll\noutput " + keep + "\nperform export\n",
+       "message: Nothing was exported"},
+      {"not all gathered",
+       {"--select", "all", "--perform", "export", "--output", (dir_ / "part.shp").string(),
+        "--fail", "KXTree.MoveItem:2"},
+       "",
+       "message: 1 of the 3 selected objects was not exported. [Export Result]\n"},
+      {"a target that cannot be written, from a script",
+       {"--script", "-"},
+       "click SelectAll\noutput " + missing + "\nperform export\n",
+       "message: Cannot write '" + missing + "': no such folder"},
+      {"a folder as the target",
+       {"--select", "all", "--perform", "export", "--output", (dir_ / "outdir").string()},
+       "",
+       "message: Cannot write '" + (dir_ / "outdir").string() + "': a folder has that name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.push_back(Scene());
+    EXPECT_EQ(Run(args, c.script), kExitPanelError) << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    EXPECT_EQ(ReadShapefile(keep).rows.size(), 3u);
+  }
+  EXPECT_EQ(ReadShapefile((dir_ / "part.shp").string()).rows.size(), 2u);
+  EXPECT_FALSE(fs::exists(dir_ / "outdir.shp"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "outdir"));
+}
+
+TEST_F(CliTest, TheSaveDialogAddsTheShapefileExtension) {
+  const std::string log = (dir_ / "calls.log").string();
+  EXPECT_EQ(Run({"--select", "all", "--perform", "export", "--output", (dir_ / "plain").string(),
+                 "--log-calls", log, Scene()}),
+            kExitOk)
+      << err.str();
+  std::ifstream in(log);
+  const std::string calls{std::istreambuf_iterator<char>(in), {}};
+  const std::string shp = (dir_ / "plain.shp").string();
+  EXPECT_NE(calls.find("<FileName>" + shp + "</FileName>"), std::string::npos) << calls;
+  EXPECT_EQ(ReadShapefile(shp).rows.size(), 3u);
+  // A name with a dot in it is handed on as it is (as a desktop dialog does), and refused.
+  for (const char* name : {"table.dbf", "v1.2"}) {
+    EXPECT_EQ(Run({"--select", "all", "--perform", "export", "--output", (dir_ / name).string(),
+                   Scene()}),
+              kExitPanelError)
+        << name;
+    EXPECT_NE(err.str().find("a shapefile's name ends in .shp"), std::string::npos) << err.str();
+  }
+}
+
 TEST_F(CliTest, RejectsUnknownSelectionsActionsAndAnswers) {
   const std::vector<std::string> cases[] = {
       {"--select", "some"},    {"--select"},          {"--perform", "copy all"},
@@ -500,6 +566,60 @@ TEST_F(CliTest, ScriptsClickRowsPerformAndPrintTheEditSet) {
   EXPECT_EQ(ReadShapefile(shp).Column("Name"),
             (std::vector<std::optional<std::string>>{"Barcelona", "Paris"}));
   EXPECT_NE(err.str().find("No row 1 in a table of 0 rows"), std::string::npos) << err.str();
+}
+
+TEST_F(CliTest, AScriptLineForALayerThatIsNotThereFailsAndTheScriptGoesOn) {
+  const std::string script =
+      "layer 0\n"
+      "print count\n"
+      "layer -1\n"
+      "layer Lakes\n"
+      "layer 5\n"
+      "print count\n";
+  EXPECT_EQ(Run({"--print-state", "--script", "-", Scene()}, script), kExitPanelError);
+  EXPECT_NE(err.str().find("vxsearch: script line 1: no item with ID 0\n"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("vxsearch: script line 3: no item with ID -1\n"), std::string::npos);
+  EXPECT_NE(err.str().find("vxsearch: script line 4: no layer named \"Lakes\"\n"),
+            std::string::npos);
+  // The later lines ran: "Rivers" (item 5) was assigned, and the state is printed last.
+  EXPECT_TRUE(out.str().starts_with("0 Objects Selected\n0 Objects Selected\nSelected\n"))
+      << out.str();
+  EXPECT_NE(out.str().find("LayerID\t5\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\nHasAnnotations\t0\n"), std::string::npos);
+}
+
+TEST_F(CliTest, APerformEntryTheMenuDoesNotOfferIsRefused) {
+  // A layer of the "Cities" features in a group of their own beside a group of labels.
+  const std::string annotated = Write("towns.json", R"({"layers": [
+      {"group": "Towns", "children": [
+        {"group": "features", "children": [
+          {"object": "t1", "x": 1, "y": 1,
+           "text": "<FieldsData AnnotationID=\"l1\"><Name t=\"0,20\">One</Name></FieldsData>"}]},
+        {"group": "labels", "children": [{"label": "l1", "x": 1, "y": 1, "text": "l1"}]}]}]})");
+  struct Case {
+    std::string entry;
+    bool annotatedLayer;
+    int status;
+    std::string message;  // on stderr
+  } cases[] = {
+      {"copy", false, kExitUsage, "the Perform menu's \"Copy Selected\" cannot be chosen now"},
+      {"annotations", false, kExitUsage,
+       "the Perform menu's \"Edit Annotations ...\" cannot be chosen now"},
+      {"copy", true, kExitUsage, "the Perform menu's \"Copy Selected\" cannot be chosen now"},
+      {"annotations", true, kExitOk, "count: 1 Objects selected"},
+  };
+  for (const Case& c : cases) {
+    const std::string source = c.annotatedLayer ? annotated : Scene();
+    const std::string what = c.entry + (c.annotatedLayer ? " (annotated layer)" : "");
+    EXPECT_EQ(Run({"--select", "all", "--perform", c.entry, source}), c.status) << what;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << what << ": " << err.str();
+    // A script's perform line is refused alike.
+    EXPECT_EQ(Run({"--script", "-", source}, "click SelectAll\nperform " + c.entry + "\n"),
+              c.status)
+        << what;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << what << ": " << err.str();
+  }
 }
 
 TEST_F(CliTest, RejectsMalformedActionLines) {

@@ -49,21 +49,27 @@ struct ViewerRun {
   json state;
 };
 
-// Runs the viewer under xvfb-run with `args` and the screenshot folder `dir`; waits for it to
-// quit (it does so once the screenshots are saved).
-ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir) {
+// Runs the viewer under xvfb-run on a screen of `screen` pixels ("WxH") with `args`, the
+// screenshot folder `dir` and `source`; waits for it to quit (it does so once the screenshots
+// are saved). The program's settings go to a folder of the run's own.
+ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir,
+                    const std::string& source = SamplePath(),
+                    const std::string& screen = "1400x740") {
   // What an earlier run left must not pass for this one's.
-  for (const char* file : {"viewer.png", "panel.png", "state.json"})
+  for (const char* file : {"viewer.png", "panel.png", "screen.png", "state.json"})
     fs::remove(dir / file);
   QStringList all = {QStringLiteral("-a"), QStringLiteral("-s"),
-                     QStringLiteral("-screen 0 1400x740x24"), QStringLiteral(VX_VIEWER_PROGRAM)};
+                     QString::fromStdString("-screen 0 " + screen + "x24"),
+                     QStringLiteral(VX_VIEWER_PROGRAM)};
   for (const std::string& a : args)
     all << QString::fromStdString(a);
   all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string())
-      << QString::fromStdString(SamplePath());
+      << QString::fromStdString(source);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  fs::create_directories(dir / "config");
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((dir / "config").string()));
   process.setProcessEnvironment(env);
   process.start(QStringLiteral(VX_XVFB_RUN), all);
   ViewerRun run;
@@ -91,6 +97,11 @@ void ExpectShown(const fs::path& file, const json& size) {
     for (int x = 0; x < image.width(); x += 5)
       colours.insert(image.pixel(x, y));
   EXPECT_GT(colours.size(), 8u) << file << " looks blank";
+}
+
+std::string DataPath(const char* file) {
+  const char* data = std::getenv("VX_TEST_DATA");
+  return (fs::path(data ? data : "data") / file).string();
 }
 
 class ViewerEndToEnd : public ::testing::Test {
@@ -166,6 +177,23 @@ TEST_F(ViewerEndToEnd, ExportWritesTheSelectedFeaturesToTheFileGiven) {
   EXPECT_EQ(run.state.at("topLevel"), json::array({"world-cities-2000"}));
 }
 
+TEST_F(ViewerEndToEnd, AnExportThatDoesNotCompleteFailsTheRunAfterTheScreenshots) {
+  const fs::path dir = shots / "export-fails";
+  fs::create_directories(dir);
+  const fs::path shapefile = dir / "missing" / "big.shp";
+  const ViewerRun run = RunViewer({"--query", "[population] >= 10000000", "--perform", "export",
+                                   "--output", shapefile.string()},
+                                  dir);
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_NE(run.errors.find("message: Cannot write '" + shapefile.string() + "': no such folder"),
+            std::string::npos)
+      << run.errors;
+  // The windows are saved all the same, the rows still selected.
+  ASSERT_TRUE(run.state.is_object()) << run.errors;
+  EXPECT_GT(run.state.at("selectedRows").get<std::int64_t>(), 0);
+  EXPECT_TRUE(fs::exists(dir / "panel.png"));
+}
+
 TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
   const ViewerRun run = RunViewer({"--query", "[population] >"}, shots / "bad-query");
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -175,4 +203,89 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
   EXPECT_EQ(run.state.at("countLabel").get<std::string>(), "0 Objects Selected");
 }
 
+// The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: the
+// sample over the basemap with a query's selection, the states labelled, the identify panel and
+// the table sorted. The window fills the screen, and each shows what it should.
+TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
+  const std::string tokyo = [] {
+    for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
+      if (SampleFeatures()[i].at("properties").at("name") == "Tokyo")
+        return "world-cities-2000:" + std::to_string(i);
+    return std::string();
+  }();
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string source;
+    std::function<void(const json& state, int width)> check;
+  } runs[] = {
+      {"query",
+       {"--query", "[population] >= 5000000"},
+       SamplePath(),
+       [](const json& s, int) {
+         EXPECT_EQ(s.at("selectedRows").get<int>(), 46);
+         EXPECT_TRUE(s.at("basemap").get<bool>());
+       }},
+      {"states",
+       {"--layer", "states", "--annotate", "name", "--extent", "-125,24,-66,50"},
+       DataPath("us-states-10m.topojson"),
+       [](const json& s, int width) {
+         EXPECT_EQ(s.at("tableRows").get<int>(), 56);
+         EXPECT_GT(s.at("labelsPlaced").get<int>(), width > 1200 ? 25 : 8);
+       }},
+      {"identify",
+       {"--query", "[country] #EQUALS# 'JP'", "--extent", "128,30,146,46", "--identify",
+        "139.69171,35.6895"},
+       SamplePath(),
+       [&tokyo](const json& s, int) {
+         EXPECT_EQ(s.at("identified").get<std::string>(), tokyo);
+         EXPECT_TRUE(s.at("identifyShown").get<bool>());
+       }},
+      {"sorted",
+       {"--query", "[population] >= 5000000", "--sort", "name"},
+       SamplePath(),
+       [](const json& s, int) {
+         EXPECT_EQ(s.at("sort").at("column").get<std::string>(), "name");
+         const json& first = s.at("sort").at("firstCells");
+         ASSERT_EQ(first.size(), 3u);
+         EXPECT_LE(first[0].get<std::string>(), first[1].get<std::string>());
+         EXPECT_LE(first[1].get<std::string>(), first[2].get<std::string>());
+       }},
+  };
+  for (const auto& [width, height] : {std::pair{1600, 1000}, {1024, 700}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    for (const auto& r : runs) {
+      SCOPED_TRACE(size + " " + r.name);
+      const fs::path dir = shots / size / r.name;
+      const ViewerRun run = RunViewer(r.args, dir, r.source, size);
+      ASSERT_EQ(run.exitCode, 0) << run.errors;
+      ASSERT_TRUE(run.state.is_object()) << run.errors;
+      r.check(run.state, width);
+      // The window takes the whole screen, the map a fair part of it.
+      const json& windows = run.state.at("windows");
+      EXPECT_EQ(windows.at("viewer").at(0).get<int>(), width);
+      EXPECT_EQ(windows.at("viewer").at(1).get<int>(), height);
+      EXPECT_GT(windows.at("map").at(0).get<int>(), width / 4);
+      ExpectShown(dir / "screen.png", json::array({width, height}));
+    }
+  }
+}
+
 }  // namespace
+
+// Asked for its usage, the viewer gives it without a display (no X server, no platform set):
+// Qt's own start, which needs one, is never reached.
+TEST(ViewerUsage, IsGivenWithoutADisplay) {
+  for (const char* flag : {"--help", "-h"}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+      env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VX_VIEWER_PROGRAM), {QString::fromLatin1(flag)});
+    ASSERT_TRUE(process.waitForFinished(30000)) << flag;
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << flag;
+    EXPECT_EQ(process.exitCode(), 2) << flag;
+    EXPECT_TRUE(process.readAllStandardError().startsWith("usage: vxviewer")) << flag;
+  }
+}

@@ -1,11 +1,10 @@
-// The rectangle clause built from four corner texts, and the corner texts written from picked
-// map coordinates.
+// The rectangle clause built from four corner texts, and the numbers those texts stand for.
 #include "query/area_clause.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <cstdint>
+#include <optional>
 
 #include "platform/error.h"
 
@@ -38,64 +37,50 @@ TEST(AreaClause, JoinsEachPartByTheOrderOfItsCorners) {
         << c.x1 << " " << c.y1 << " " << c.x2 << " " << c.y2;
 }
 
-TEST(AreaClause, ATextThatIsNoNumberIsATypeMismatch) {
-  const char* bad[] = {"", " ", "abc", "1 2", "10x"};
-  for (const char* text : bad) {
+// A text that is no number is a type mismatch, one beyond the range of a double an overflow,
+// in whichever of the four corner texts it stands.
+TEST(AreaClause, ACornerTextThatIsNoDoubleRaises) {
+  const struct {
+    const char* text;
+    std::int32_t error;
+  } cases[] = {{"", err::kTypeMismatch},    {" ", err::kTypeMismatch},
+               {"abc", err::kTypeMismatch}, {"1 2", err::kTypeMismatch},
+               {"10x", err::kTypeMismatch}, {"1e400", err::kOverflow},
+               {"-1E400", err::kOverflow},  {"1D309", err::kOverflow}};
+  for (const auto& c : cases) {
     for (int slot = 0; slot < 4; ++slot) {
       const char* t[4] = {"1", "2", "3", "4"};
-      t[slot] = text;
+      t[slot] = c.text;
       try {
         AreaClause(t[0], t[1], t[2], t[3]);
-        ADD_FAILURE() << "no error for \"" << text << "\" in slot " << slot;
+        ADD_FAILURE() << "no error for \"" << c.text << "\" in slot " << slot;
       } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), err::kTypeMismatch);
+        EXPECT_EQ(e.number(), c.error) << c.text << " in slot " << slot;
       }
     }
   }
 }
 
-TEST(CornerText, PickedCoordinatesReadBackAsTheSameValue) {
-  const double values[] = {1e-7,
-                           123456789.123,
-                           -0.5,
-                           0,
-                           12.3 + 0.7,  // 13.000000000000002: needs 17 digits
-                           0.1 + 0.2,
-                           -179.99999999999997,
-                           1e15,
-                           123456789012345678.0,
-                           std::numeric_limits<double>::min(),
-                           std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::max(),
-                           std::nextafter(1.0, 2.0)};
-  for (double v : values) {
-    const std::string text = CornerText(Variant(v));
-    EXPECT_EQ(CornerValue(text), v) << text;
-    // And the clause built from it compares the same value.
-    EXPECT_EQ(CornerText(Variant(CornerValue(text))), text);
-  }
-  // A single-precision coordinate reads back as its own value too.
-  const float f = 0.1f;
-  EXPECT_EQ(CornerValue(CornerText(Variant(f))), static_cast<double>(f));
+// A value too small for a double reads as 0; the clause keeps the text as it stands.
+TEST(AreaClause, ATextTooSmallForADoubleIsZero) {
+  EXPECT_EQ(AreaClause("1e-400", "1", "2", "0"),
+            " (([X]>=1e-400 AND [X]<=2) AND ([Y]<=1 AND [Y]>=0))");
 }
 
-TEST(CornerText, KeepsTheStandardTextWheneverItReadsBack) {
+TEST(CornerNumber, IsTheValueCornerValueReadsOrNothing) {
   const struct {
-    Variant value;
     const char* text;
+    std::optional<double> value;
   } cases[] = {
-      {Variant(1e-7), "1E-07"},
-      {Variant(123456789.123), "123456789.123"},
-      {Variant(-0.5), "-0.5"},
-      {Variant(1e15), "1E+15"},
-      {Variant(2.5f), "2.5"},
-      {Variant(std::int32_t{-42}), "-42"},
-      {Variant(std::int16_t{7}), "7"},
-      {Variant("12,5"), "12,5"},
-      {Variant(), ""},
+      {"12.5", 12.5},        {" -3 ", -3.0},          {"1E+15", 1e15},          {"", std::nullopt},
+      {"abc", std::nullopt}, {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"1e-400", 0.0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CornerText(c.value), c.text) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CornerNumber(c.text), c.value) << c.text;
+    if (c.value) {
+      EXPECT_EQ(CornerValue(c.text), *c.value) << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -141,19 +141,45 @@ TEST_F(AreaPickerTest, APickDragsTheRubberBandAndAppendsTheClause) {
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true, false}));
 }
 
-TEST_F(AreaPickerTest, PickedCornersReadBackExactly) {
-  // A camera whose map points need all 17 digits: the band's vertices 1 and 3, placed from the
-  // corner texts, must sit exactly on the picked corner.
-  host->Window().SetCamera(Camera{12.3, 45.6, 0.1, 400, 300});
+TEST_F(AreaPickerTest, PickedCornersAreWrittenAsTheStandardTextOfTheirValues) {
+  // A camera whose map points need more than 15 digits to read back: the corner texts are the
+  // 15-digit texts all the same, the clause holds them as they stand, and the band's vertices
+  // 1 and 3 are placed from the first corner's texts.
+  host->Window().SetCamera(Camera{170.0 / 9, 45.6, 0.1, 400, 300});
   host->SetMapExtent(viewer::Extent{-1000, -1000, 1000, 1000});
-  FirstCorner();
+  const double x2 = 170.0 / 9 + (333 - 200) * 0.1;
+  const double y2 = 45.6 - (17 - 150) * 0.1;
+  ASSERT_NE(ParseNumber(ToText(Variant(x2))), x2);  // the case the 15 digits do not cover
+  Panel().GetPoint1_Click();
+  host->LeftButtonDown(200, 150);
+  EXPECT_EQ(Corners(), (std::vector<std::string>{"18.8888888888889", "45.6", "", ""}));
   Hover(333, 17);
-  const Band band = Vertices();
-  ASSERT_EQ(band.size(), 4u);
-  EXPECT_EQ(band[1].x, band[0].x);
-  EXPECT_EQ(band[3].y, band[0].y);
-  EXPECT_EQ(ParseNumber(Panel().X1Text.Text()), band[0].x);
-  EXPECT_EQ(ParseNumber(Panel().Y1Text.Text()), band[0].y);
+  EXPECT_EQ(Vertices(), (Band{{170.0 / 9, 45.6}, {18.8888888888889, y2}, {x2, y2}, {x2, 45.6}}));
+  host->LeftButtonDown(333, 17);
+  EXPECT_EQ(Corners(), (std::vector<std::string>{"18.8888888888889", "45.6", ToText(Variant(x2)),
+                                                 ToText(Variant(y2))}));
+  EXPECT_EQ(Panel().Query.Text(), " (([X]>=18.8888888888889 AND [X]<=" + ToText(Variant(x2)) +
+                                      ") AND ([Y]<=45.6 OR [Y]>=" + ToText(Variant(y2)) + "))");
+}
+
+TEST_F(AreaPickerTest, ACornerBeyondTheRangeOfADoubleIsAnOverflowInTheBox) {
+  VXSearch& p = Panel();
+  p.Query.SetText("[Name] = 'mid'");
+  p.X1Text.SetText("1e400");
+  p.Y1Text.SetText("50");
+  p.X2Text.SetText("20");
+  p.Y2Text.SetText("40");
+  p.PivotAdd_Click();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Overflow" + std::string(kPanelErrorSource)}));
+  EXPECT_EQ(p.Query.Text(), "[Name] = 'mid'");
+  // During a pick such a first corner leaves the band where it is.
+  FirstCorner();
+  Hover(200, 150);
+  const Band drawn = Vertices();
+  p.Y1Text.SetText("-1e400");
+  Hover(240, 190);
+  EXPECT_EQ(Vertices(), drawn);
 }
 
 TEST_F(AreaPickerTest, ThePickButtonSetsTheCursorBesideTheProgram) {
@@ -384,42 +410,108 @@ TEST_F(AreaPickerTest, TheAddButtonAppendsTheTypedRectangle) {
 TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
   enum class From { Idle, Picking, FirstCornerDone };
   enum class Event { PickButton, LeftOnMap, RightPress, Frame };
+  const Band onCorner(4, {30, 70});
   const struct {
     const char* operation;
     std::uint64_t call;  // which call of it fails
     From from;
     Event event;
     std::int16_t pickState;
+    std::int32_t mouseMode;  // the host's mouse mode afterwards
     std::vector<int> window;
     std::size_t vertices;  // of the newest band; or
     Band band;             // its vertices, when they are known
+    bool held;             // the panel still holds the band
     std::string x2;
     bool queryChanged;
   } cases[] = {
-      {"KXWindow.SetMouseMode", 1, From::Idle, Event::PickButton, 0, {}, 0, {}, "", false},
-      {"KXWindow.SetCursorFile", 1, From::Idle, Event::PickButton, 0, {}, 0, {}, "", false},
-      {"KXWindow.PixelToWorld", 1, From::Picking, Event::LeftOnMap, 1, {2}, 0, {}, "", false},
-      {"KXCreator.CreatePolygon", 1, From::Picking, Event::LeftOnMap, 1, {2}, 0, {}, "", false},
-      {"KXPolygon.AddPoint", 2, From::Picking, Event::LeftOnMap, 1, {2}, 1, {}, "", false},
-      {"KXItem.SetOption", 1, From::Picking, Event::LeftOnMap, 1, {2}, 4, {}, "", false},
+      {"KXWindow.SetMouseMode",
+       1,
+       From::Idle,
+       Event::PickButton,
+       0,
+       0,
+       {},
+       0,
+       {},
+       false,
+       "",
+       false},
+      // The pick does not start: the mouse mode it set goes back.
+      {"KXWindow.SetCursorFile",
+       1,
+       From::Idle,
+       Event::PickButton,
+       0,
+       0,
+       {},
+       0,
+       {},
+       false,
+       "",
+       false},
+      // A pick under way goes on in the mode it had.
+      {"KXWindow.SetCursorFile",
+       1,
+       From::Picking,
+       Event::PickButton,
+       1,
+       1,
+       {2},
+       0,
+       {},
+       false,
+       "",
+       false},
+      {"KXWindow.PixelToWorld",
+       1,
+       From::Picking,
+       Event::LeftOnMap,
+       1,
+       1,
+       {2},
+       0,
+       {},
+       false,
+       "",
+       false},
+      {"KXCreator.CreatePolygon",
+       1,
+       From::Picking,
+       Event::LeftOnMap,
+       1,
+       1,
+       {2},
+       0,
+       {},
+       false,
+       "",
+       false},
+      {"KXPolygon.AddPoint", 2, From::Picking, Event::LeftOnMap, 1, 1, {2}, 1, {}, true, "", false},
+      {"KXItem.SetOption", 1, From::Picking, Event::LeftOnMap, 1, 1, {2}, 4, {}, true, "", false},
       {"KXWindow.PixelToWorld",
        1,
        From::FirstCornerDone,
        Event::LeftOnMap,
        2,
+       1,
        {2},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       true,
        "",
        false},
+      // The pick's end is asked again and completes: the window comes back, the band goes.
       {"KXWindow.SetMouseMode",
        1,
        From::FirstCornerDone,
        Event::LeftOnMap,
        0,
-       {2},
+       0,
+       {2, 1},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       false,
        "70",
        true},
       {"KXWindow.SetMouseMode",
@@ -427,9 +519,11 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
        From::FirstCornerDone,
        Event::RightPress,
        2,
+       1,
        {2},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       true,
        "",
        false},
       {"KXWindow.GetMouseInfo",
@@ -437,9 +531,11 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
        From::FirstCornerDone,
        Event::Frame,
        2,
+       1,
        {2},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       true,
        "",
        false},
       {"KXWindow.GetViewRect",
@@ -447,9 +543,11 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
        From::FirstCornerDone,
        Event::Frame,
        2,
+       1,
        {2},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       true,
        "",
        false},
       {"KXWindow.PixelToWorld",
@@ -457,9 +555,11 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
        From::FirstCornerDone,
        Event::Frame,
        2,
+       1,
        {2},
        4,
-       Band(4, {30, 70}),
+       onCorner,
+       true,
        "",
        false},
       {"KXPolygon.SetPoint",
@@ -467,9 +567,11 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
        From::FirstCornerDone,
        Event::Frame,
        2,
+       1,
        {2},
        4,
        {{30, 70}, {30, 30}, {30, 70}, {30, 70}},
+       true,
        "",
        false},
   };
@@ -507,18 +609,37 @@ TEST_F(AreaPickerTest, AFailingHostCallEndsTheHandlerWhereItIs) {
     }
     host->Faults().DisarmAll();
     EXPECT_EQ(p.PickState, c.pickState);
+    EXPECT_EQ(host->MouseMode(), c.mouseMode);
     EXPECT_EQ(ui.windowCommands, c.window);
     if (c.band.empty())
       EXPECT_EQ(Vertices().size(), c.vertices);
     else
       EXPECT_EQ(Vertices(), c.band);
-    EXPECT_EQ(p.RubberBand != nullptr, c.vertices > 0);
+    EXPECT_EQ(p.RubberBand != nullptr, c.held);
     EXPECT_EQ(p.X2Text.Text(), c.x2);
     EXPECT_EQ(!p.Query.Text().empty(), c.queryChanged);
-    if (c.from == From::Picking && c.operation != std::string("KXWindow.PixelToWorld")) {
+    if (c.from == From::Picking && c.event == Event::LeftOnMap &&
+        c.operation != std::string("KXWindow.PixelToWorld")) {
       EXPECT_EQ(p.X1Text.Text(), "70");  // written before the band was made
     }
   }
+}
+
+TEST_F(AreaPickerTest, AHostThatKeepsRefusingTheEndOfAPickIsReportedOnce) {
+  VXSearch& p = Panel();
+  FirstCorner();
+  host->Faults().FailAlways("KXWindow.SetMouseMode", {70, "Mode refused", "Host"});
+  host->Faults().EnableCallLog(true);
+  EXPECT_EQ(ErrorNumber([&] { host->LeftButtonDown(240, 190); }), 70);
+  // Asked twice, then the pick ends on the panel's side all the same.
+  std::size_t asked = 0;
+  for (const std::string& call : host->Faults().CallLog())
+    asked += call == "KXWindow.SetMouseMode 0";
+  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(p.PickState, 0);
+  EXPECT_EQ(ui.windowCommands, (std::vector<int>{kShowMinimized, kShowNormal}));
+  EXPECT_EQ(p.RubberBand, nullptr);
+  EXPECT_EQ(p.Query.Text(), " (([X]>=30 AND [X]<=70) AND ([Y]<=70 AND [Y]>=30))");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,11 +38,25 @@ std::optional<bool> Exact(const std::string& lowerQuery, const QueryColumns& col
   }
 }
 
-const std::vector<std::string> kNumbers = {
-    "0",  "12",         "007",     "2100000", "-3.5",  "1e5", "&hff",  "1,000",    " 5",
-    "5 ", "",           "-",       "--3",     "3-",    "1e",  "32768", "-32768",   "32767",
-    "-1", "2147483648", "1.5e308", "abc",     "[pop]", "'",   "\"",    "#starts#", "12.50",
-    "-0", "4.2E-3",     "1d2",     "&o17",    "9e999", "x",   "(1)",   "1)or(1"};
+const std::vector<std::string> kNumbers = {"0",       "12",
+                                           "007",     "2100000",
+                                           "-3.5",    "1e5",
+                                           "&hff",    "1,000",
+                                           " 5",      "5 ",
+                                           "",        "-",
+                                           "--3",     "3-",
+                                           "1e",      "32768",
+                                           "-32768",  "32767",
+                                           "-1",      "2147483648",
+                                           "1.5e308", "abc",
+                                           "[pop]",   "'",
+                                           "\"",      "#starts#",
+                                           "12.50",   "-0",
+                                           "4.2E-3",  "1d2",
+                                           "&o17",    "9e999",
+                                           "x",       "(1)",
+                                           "1)or(1",  "-1.7976931348623157e308",
+                                           "1e-320",  "0000000000000000000000000000000000007"};
 const std::vector<std::string> kTexts = {"Paris",
                                          "O'Brien",
                                          "say \"hi\"",
@@ -75,6 +91,7 @@ const std::vector<std::string> kClauses = {
     "[pop] > -[area]", "abs([pop]) > 1", "[Name] #EQUALS# 'paris'", "([pop] > 1) = true",
     "[name] #contains# 'a' and [name] #starts# 'p'", "[pop] > 1e3", "[pop]and 1", "[area]e1 > 0",
     "[pop].5 > 1", "[Name] #contains# ' '", "[pop] & [pop] = \"1212\"", "[name]",
+    "([X]>=-100 AND [X]<=100) AND ([Y]<=45 AND [Y]>=-45)", "[x] > 1e300 or [y] < -1e300",
     // text results, compared with True as numbers
     "\"\" & ([pop] > 1) * 1", "[pop] & \"\"", "\"\" & -[pop]", "[name] #contains# 'a' & \"\""};
 const std::vector<std::string> kJoins = {" AND ", " OR ", " and not ", " xor ", " or ("};
@@ -125,6 +142,62 @@ TEST(CompiledQuery, GivesWhatTheRowByRowRewriteGives) {
   // The comparison means something only if the compiled form answered often.
   EXPECT_GT(compiled, 100);
   EXPECT_GT(fast, compared / 4);
+}
+
+TEST(CompiledQuery, PlainDecimalsBindAsTheScriptReadsTheirLiteral) {
+  // The listed numbers, the edges of the plain reading, and generated decimals of every length
+  // around 15 significant digits, with and without a sign, point and leading zeros.
+  std::vector<std::string> texts = kNumbers;
+  for (const char* t : {".5",
+                        "5.",
+                        ".",
+                        "-.",
+                        "-.5",
+                        "-5.",
+                        "1.2.3",
+                        "-0.0",
+                        "0.000",
+                        "-32767",
+                        "32767.",
+                        "2147483647",
+                        "-2147483647",
+                        "2147483647.0",
+                        "999999999999999",
+                        "9999999999999999",
+                        "1234567890.12345",
+                        "0.1234567890123456",
+                        "0000000000000000000000001",
+                        "0.0000000000000000000001",
+                        "0.00000000000000000000001",
+                        "-",
+                        "--",
+                        "1.-2",
+                        "٣"})
+    texts.emplace_back(t);
+  std::mt19937 rng(20261225);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = rng() % 3 == 0 ? "-" : "";
+    const int length = 1 + static_cast<int>(rng() % 24);
+    const int point = static_cast<int>(rng() % (length + 2)) - 1;  // none when outside
+    for (int k = 0; k < length; ++k) {
+      if (k == point) t += '.';
+      t += static_cast<char>('0' + (k < static_cast<int>(rng() % 4) ? 0 : rng() % 10));
+    }
+    texts.push_back(std::move(t));
+  }
+  using Kind = CompiledQuery::BoundCell::Kind;
+  for (const std::string& text : texts) {
+    const CompiledQuery::BoundCell quick = CompiledQuery::BindNumberCell(text);
+    const CompiledQuery::BoundCell exact = CompiledQuery::BindNumberLiteral(text);
+    ASSERT_EQ(quick.kind, exact.kind) << text;
+    ASSERT_EQ(quick.negative, exact.negative) << text;
+    ASSERT_EQ(quick.size, exact.size) << text;
+    if (exact.kind != Kind::None) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(quick.number),
+                std::bit_cast<std::uint64_t>(exact.number))
+          << text;
+    }
+  }
 }
 
 TEST(CompiledQuery, RowsTheRewriteRefusesAsTooLongAreLeftToIt) {

@@ -2,13 +2,13 @@
 // field list, the columns and the rows against what GDAL reads back.
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "panel_fixture.h"
+#include "tests/temp_folder.h"
 #include "viewer/attribute_text.h"
 #include "viewer/gdal_import.h"
 
@@ -16,18 +16,16 @@ namespace vx::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using vx::testing::TempFolder;
 
 class DatasetTest : public PanelTest {
  protected:
   static void SetUpTestSuite() { GDALAllRegister(); }
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vx_panel_dataset_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = folder.path();
     path = (dir / "cities.gpkg").string();
     WriteCities();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // A point layer with text, integer and real fields, nulls, markup and non-ASCII text.
   void WriteCities() {
@@ -83,6 +81,8 @@ class DatasetTest : public PanelTest {
     }
     return rows;
   }
+
+  TempFolder folder{"vx_panel_dataset"};
 
   fs::path dir;
   std::string path;

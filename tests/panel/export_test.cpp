@@ -1,12 +1,15 @@
 // Exporting the selected rows through the shape export plug-in: the save dialog, the temporary
 // group, the request text, the return of the objects, failures, and the file read back.
-#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "actions_fixture.h"
+#include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
 #include "viewer/gdal_import.h"
 #include "viewer/shape_plugin.h"
@@ -15,15 +18,19 @@ namespace vx::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using vx::testing::TempFolder;
 
 class ExportTest : public ActionsTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vx_panel_export_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+  void SetUp() override { dir = folder.path(); }
+
+  // A new host, panel and user for the next case of a table.
+  void StartAfresh() {
+    panel.reset();
+    host = std::make_shared<viewer::ViewerHost>();
+    viewer::RegisterHostObjects(registry, host);
+    ui = HeadlessUi();
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // A plain layer whose values need decoding: markup, quotes, non-ASCII, an empty value.
   ItemId MarkupLayer() {
@@ -43,6 +50,46 @@ class ExportTest : public ActionsTest {
     Assign(layer);
     return layer;
   }
+  // A plain layer "Places" with groups inside: p1, a hidden group (h1, h2 and a group "deep"
+  // with d1), p2, a group "shown" (s1), p3; assigned. Its rows: p1 h1 h2 d1 p2 s1 p3. With
+  // `gap`, that many item IDs go unused before p3's.
+  ItemId NestedLayer(int gap = 0) {
+    const ItemId layer = Tree().AddGroup(0, "Places");
+    const auto add = [this](ItemId parent, const char* id) {
+      Feature(parent, id, AttributeText({{"Name", "0,10", id}}));
+    };
+    add(layer, "p1");
+    const ItemId hidden = Tree().AddGroup(layer, "hidden");
+    Tree().SetVisible(hidden, false);
+    add(hidden, "h1");
+    add(hidden, "h2");
+    add(Tree().AddGroup(hidden, "deep"), "d1");
+    add(layer, "p2");
+    add(Tree().AddGroup(layer, "shown"), "s1");
+    for (int i = 0; i < gap; ++i)
+      Tree().Remove(Tree().AddGroup(0, "unused"));
+    add(layer, "p3");
+    Assign(layer);
+    return layer;
+  }
+  // Every group below `group` (itself first) with its visibility and its children in order.
+  std::vector<std::string> Structure(ItemId group) {
+    std::string line =
+        std::string(Tree().Name(group)) + (Tree().Visible(group) ? "" : " (hidden)") + ":";
+    std::vector<std::string> lines;
+    for (ItemId c : Tree().Children(group))
+      line += " " + std::string(Tree().IsObject(c) ? Tree().ObjectId(c) : Tree().Name(c));
+    lines.push_back(line);
+    for (ItemId c : Tree().Children(group))
+      if (!Tree().IsObject(c))
+        for (std::string& l : Structure(c))
+          lines.push_back(std::move(l));
+    return lines;
+  }
+  static std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
   std::string Path(const std::string& name) { return (dir / name).string(); }
   // The files in the test folder.
   std::vector<std::string> Files() {
@@ -52,6 +99,8 @@ class ExportTest : public ActionsTest {
     std::sort(names.begin(), names.end());
     return names;
   }
+
+  TempFolder folder{"vx_panel_export"};
 
   fs::path dir;
 };
@@ -81,8 +130,8 @@ TEST_F(ExportTest, APlainLayerIsWrittenAndTheObjectsComeBack) {
   EXPECT_EQ(Log({"KXShapeExporter"}),
             (std::vector<std::string>{"KXShapeExporter.Export " + std::to_string(temp) +
                                       " \"<FileName>" + path + "</FileName>\""}));
-  // Back in the layer, in the export group's order (the rows were moved from the last).
-  EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"d", "c", "b", "a"}));
+  // Back in the layer, each at its place (the rows were moved from the last).
+  EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
   EXPECT_EQ(RowIds(), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false, false}));
@@ -126,28 +175,138 @@ TEST_F(ExportTest, AnAnnotatedLayerExportsTheShapeSubgroupOnly) {
     for (int i = 1; i <= 3; ++i)
       EXPECT_NE(line, "KXTree.MoveItem " + std::to_string(Item("l" + std::to_string(i))) + " " + s);
   EXPECT_EQ(ObjectsIn(labels), (std::vector<std::string>{"l1", "l2", "l3"}));
-  EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t2", "t3", "t1"}));
+  EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t1", "t2", "t3"}));
   EXPECT_FALSE(Tree().Exists(temp));
   EXPECT_FALSE(Tree().Exists(shape));
   const ShapefileContents shp = ReadShapefile(Path("towns.shp"));
   EXPECT_EQ(shp.Column("Name"), (std::vector<std::optional<std::string>>{"Town 3", "Town 1"}));
 }
 
-TEST_F(ExportTest, WhenNoRowCanBeMappedTheEmptyGroupIsExportedAndStays) {
-  PlainLayer(3);
-  SelectRows({1, 2});
-  host->Faults().FailAlways("KXCreator.ObjectIDToItemID");
-  ui.savePaths.push_back(Path("none.shp"));
-  StartLog();
-  Panel().ExportResult_Click();
-  EXPECT_EQ(Log({"KXShapeExporter"}).size(), 1u);
-  const ItemId temp = Tree().FindByName("AttributeResultExportTemp_");
-  ASSERT_NE(temp, 0);
-  EXPECT_TRUE(Tree().Children(temp).empty());
-  EXPECT_EQ(Selection(), (std::vector<bool>{true, true, false}));
-  EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects selected");
-  EXPECT_TRUE(ReadShapefile(Path("none.shp")).rows.empty());
-  ExpectAtRest();
+TEST_F(ExportTest, WhenNothingReachesTheExportGroupNothingIsWrittenAndTheUserIsTold) {
+  for (const char* fault : {"KXCreator.ObjectIDToItemID", "KXTree.MoveItem"}) {
+    SCOPED_TRACE(fault);
+    StartAfresh();
+    // A shapefile of six features is there already.
+    const ItemId layer = PlainLayer(6);
+    SelectRows({1, 2, 3, 4, 5, 6});
+    ui.savePaths.push_back(Path("keep.shp"));
+    Panel().ExportResult_Click();
+    ASSERT_EQ(ReadShapefile(Path("keep.shp")).rows.size(), 6u);
+    const auto before = Files();
+    std::map<std::string, std::string> contents;
+    for (const std::string& f : before)
+      contents[f] = ReadAll(dir / f);
+
+    SelectRows({2, 5});
+    host->Faults().FailAlways(fault);
+    ui.savePaths.push_back(Path("keep.shp"));
+    ui.messages.clear();
+    StartLog();
+    Panel().ExportResult_Click();
+    EXPECT_TRUE(Log({"KXShapeExporter"}).empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Nothing was exported: none of the selected objects could be gathered.");
+    EXPECT_EQ(ui.messages[0].title, "Export Result");
+    EXPECT_EQ(ui.messages[0].buttons, kMsgOkOnly);
+    EXPECT_EQ(Files(), before);
+    for (const std::string& f : before)
+      EXPECT_EQ(ReadAll(dir / f), contents[f]) << f;
+    // No group is left behind, the objects are where they were and the rows keep their
+    // selection (the count too, so that the export can be tried again).
+    EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+    EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c2", "c3", "c4", "c5", "c6"}));
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false, false, true, false}));
+    EXPECT_EQ(Panel().SelectedCount, 2);
+    EXPECT_EQ(Panel().FoundObjects.Caption(), "2 Objects selected ");
+    ExpectAtRest();
+  }
+}
+
+TEST_F(ExportTest, WhenSomeObjectsDoNotReachTheExportGroupTheUserIsToldHowMany) {
+  const struct {
+    std::vector<std::pair<const char*, int>> faults;  // operation, call
+    std::size_t written;
+    const char* message;
+  } cases[] = {
+      {{{"KXTree.MoveItem", 2}}, 5, "1 of the 6 selected objects was not exported."},
+      {{{"KXCreator.ObjectIDToItemID", 3}, {"KXTree.MoveItem", 1}},
+       4,
+       "2 of the 6 selected objects were not exported."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    StartAfresh();
+    const ItemId layer = PlainLayer(6);
+    SelectRows({1, 2, 3, 4, 5, 6});
+    for (const auto& [operation, call] : c.faults)
+      host->Faults().FailOnCall(operation, static_cast<std::uint64_t>(call));
+    ui.savePaths.push_back(Path("part.shp"));
+    Panel().ExportResult_Click();
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{c.message}));
+    EXPECT_EQ(ReadShapefile(Path("part.shp")).rows.size(), c.written);
+    EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c2", "c3", "c4", "c5", "c6"}));
+    EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+    EXPECT_EQ(Panel().SelectedCount, 0);
+    EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects selected");
+    ExpectAtRest();
+  }
+}
+
+TEST_F(ExportTest, EveryObjectGoesBackToItsGroupAndItsPlace) {
+  // Item IDs close together, and far apart.
+  for (const int gap : {0, 100000}) {
+    SCOPED_TRACE(gap);
+    StartAfresh();
+    const ItemId layer = NestedLayer(gap);
+    const std::vector<std::string> before = Structure(layer);
+    // p1, h2 (in the hidden group), d1 (deeper in it), s1 and p3.
+    SelectRows({1, 3, 4, 6, 7});
+    ui.savePaths.push_back(Path("nested.shp"));
+    Panel().ExportResult_Click();
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages[0].text;
+    EXPECT_EQ(Structure(layer), before);
+    EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+    std::vector<std::string> written;
+    for (const auto& v : ReadShapefile(Path("nested.shp")).Column("Name"))
+      written.push_back(v.value_or("-"));
+    EXPECT_EQ(written, (std::vector<std::string>{"p3", "s1", "d1", "h2", "p1"}));
+    ExpectAtRest();
+  }
+}
+
+TEST_F(ExportTest, AHostFailingOnceNeverStrandsObjectsOrLosesTheirPlaces) {
+  // Every call of these operations in an export fails in turn, once, before or after doing
+  // its work: wherever it falls (the record of the layer, the row loop, the moves back), the
+  // objects end where they were.
+  using viewer::Strike;
+  for (const auto& [operation, strike] : {std::pair{"KXTree.GetNextItem", Strike::Before},
+                                          std::pair{"KXTree.MoveItem", Strike::Before},
+                                          std::pair{"KXTree.MoveItem", Strike::After}}) {
+    std::uint64_t calls = 0;
+    // Run 0 fails nothing and counts the calls.
+    for (std::uint64_t n = 0; n == 0 || n <= calls + 1; ++n) {
+      SCOPED_TRACE(std::string(operation) + ":" + std::to_string(n) +
+                   (strike == Strike::After ? " after" : ""));
+      StartAfresh();
+      const ItemId layer = NestedLayer();
+      const std::vector<std::string> before = Structure(layer);
+      SelectRows({1, 3, 4, 6, 7});
+      ui.savePaths.push_back(Path("sweep.shp"));
+      StartLog();
+      viewer::Failure failure;
+      failure.strike = strike;
+      if (n > 0) host->Faults().FailOnCall(operation, n, failure);
+      Panel().ExportResult_Click();
+      if (n == 0) calls = Log({operation}).size();
+      EXPECT_EQ(Structure(layer), before);
+      EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
+      ExpectAtRest();
+      fs::remove_all(dir);
+      fs::create_directory(dir);
+    }
+    EXPECT_GT(calls, 10u) << operation;
+  }
 }
 
 TEST_F(ExportTest, APathWithMarkupCharactersPassesUnchanged) {
@@ -189,7 +348,7 @@ TEST_F(ExportTest, AFailingPluginStrandsNothingAndIsReported) {
     SelectRows({1, 3});
     ui.savePaths.push_back(Path(c.path));
     Panel().ExportResult_Click();
-    EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c2", "c3", "c1"}));
+    EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c2", "c3"}));
     EXPECT_EQ(Tree().FindByName("AttributeResultExportTemp_"), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].buttons, kMsgOkOnly);

@@ -1,8 +1,10 @@
 // A failing host: the panel's busy state (render lock, pointer, list visibility) comes back
 // after any failure, and creating or destroying the panel never leaves a half-made connection.
+#include <algorithm>
 #include <functional>
 
 #include "actions/action_guards.h"
+#include "fault_rig.h"
 #include "panel_fixture.h"
 
 namespace vx::testing {
@@ -104,181 +106,65 @@ TEST_F(HostFaultTest, AFailedCreationLeavesNoConnection) {
   EXPECT_EQ(host->SinkCount(), 0u);
 }
 
-// One viewer with a layer "aaa" and a panel over it, made afresh for every fault so that
-// nothing carries over from one case to the next. The layer holds two cities and a group with
-// a third; an annotated one holds them in a group "features" beside a group "labels" of their
-// labels. The camera shows the map (x and y 10..90) as in the picking tests: pixel (160, 110)
-// is map point (30, 70), pixel (240, 190) is (70, 30). Questions are answered Yes and the save
-// dialog gives a shapefile in the test's temporary folder.
-struct Rig {
-  explicit Rig(bool annotated) {
-    viewer::RegisterHostObjects(registry, host);
-    viewer::ObjectTree& tree = host->Tree();
-    layer = tree.AddGroup(0, "aaa");
-    tree.SetClientData(layer, "LayerBaseInfo", "aaa-schema");
-    ItemId features = layer;
-    ItemId labels = 0;
-    if (annotated) {
-      features = tree.AddGroup(layer, "features");
-      labels = tree.AddGroup(layer, "labels");
-    }
-    City(features, labels, "p", "Paris", "2100000", 10, 10);
-    City(features, labels, "r", "Rome", "2800000", 90, 90);
-    City(tree.AddGroup(features, "more"), labels, "a", "Arles", "50000", 50, 50);
-    panel = std::make_unique<VXSearch>(registry, ui);
-    host->Window().SetCamera(viewer::Camera{50, 50, 0.5, 400, 300});
-    ui.defaultAnswer = kAnswerYes;
-    ui.defaultSavePath = ::testing::TempDir() + "vx_fault_table.shp";
-  }
-  void City(ItemId parent, ItemId labels, std::string id, std::string city, std::string pop,
-            double x, double y) {
-    viewer::ObjectTree& tree = host->Tree();
-    const std::string label = labels != 0 ? "l" + id : std::string();
-    const std::string text = AttributeText({{"City", "0,20", city}, {"Pop", "1,10", pop}}, label);
-    tree.AddFeature(parent, id, viewer::FeatureData{id, x, y, 0, text});
-    if (labels != 0) tree.AddAnnotation(labels, label, viewer::FeatureData{label, x, y, 0, label});
-  }
-  void Assign() { panel->SetLayerID(std::to_string(layer)); }
-  // The layer assigned and the area picker shown, as choosing "# Pivot Location #" leaves it.
-  void Picker() {
-    Assign();
-    panel->SearchAttribute.SetListIndex(0);
-    panel->SearchAttribute_Click();
-  }
-  // The layer assigned and Paris and Rome selected by a query.
-  void Selected() {
-    Assign();
-    panel->Query.SetText("[Pop] > 1000000");
-    panel->NewSearch_Click();
-  }
-  // How often `operation` was called since the log was turned on.
-  std::size_t CallsOf(std::string_view operation) const {
-    std::size_t n = 0;
-    for (const std::string& line : host->Faults().CallLog())
-      if (line == operation || line.starts_with(std::string(operation) + " ")) ++n;
-    return n;
-  }
-  ObjectRegistry registry;
-  HeadlessUi ui;
-  std::shared_ptr<viewer::ViewerHost> host = std::make_shared<viewer::ViewerHost>();
-  std::unique_ptr<VXSearch> panel;
-  ItemId layer = 0;
-};
-
-// Every panel operation that calls the host, with the steps that bring the panel to where it
-// starts.
-struct PanelOperation {
-  std::string name;
-  std::function<void(Rig&)> prepare;
-  std::function<void(Rig&)> run;
-  bool movesItems = false;  // it moves or deletes the layer's items (the rows change)
-};
-
-std::vector<PanelOperation> PanelOperations() {
-  const auto nothing = [](Rig&) {};
+// A lock, a suspension of the tree updates or a raise of parameter 500 that the host refuses
+// is not the panel's to undo: someone else may hold one, and an undo would end theirs.
+TEST(HostFaultTakes, AFailedTakeIsNotAnsweredWithAnUndo) {
+  struct Case {
+    std::string name;
+    std::function<void(Rig&)> prepare;
+    std::function<void(Rig&)> run;
+    std::string_view take;  // the operation that fails on its next call
+  };
   const auto assigned = [](Rig& r) { r.Assign(); };
   const auto selected = [](Rig& r) { r.Selected(); };
-  const auto picking = [](Rig& r) {
-    r.Picker();
-    r.panel->GetPoint1_Click();
-  };
-  const auto banding = [picking](Rig& r) {
-    picking(r);
-    r.host->LeftButtonDown(160, 110);
-  };
-  const auto frameAt = [](std::int32_t x, std::int32_t y) {
-    return [x, y](Rig& r) {
-      r.host->SetMousePosition(x, y);
-      r.host->RenderFrame();
-    };
-  };
-  std::vector<PanelOperation> operations = {
-      {"layer assignment", nothing, [](Rig& r) { r.Assign(); }},
-      {"layer assignment over a loaded layer", assigned, [](Rig& r) { r.Assign(); }},
-      {"\"..\"", nothing, [](Rig& r) { r.panel->Command1_Click(); }},
+  const Case cases[] = {
+      {"assignment", [](Rig&) {}, [](Rig& r) { r.Assign(); }, "KXRender.SetRenderLock"},
       {"query", assigned,
        [](Rig& r) {
-         r.panel->Query.SetText("[Pop] > 1 and [City] #contains# 'r'");
+         r.panel->Query.SetText("[Pop] > 1");
          r.panel->NewSearch_Click();
-       }},
-      {"pick button", [](Rig& r) { r.Picker(); }, [](Rig& r) { r.panel->GetPoint1_Click(); }},
-      {"press with no pick", assigned, [](Rig& r) { r.host->LeftButtonDown(200, 150); }},
-      {"first corner press", picking, [](Rig& r) { r.host->LeftButtonDown(160, 110); }},
-      {"frame before the first corner", picking, frameAt(200, 150)},
-      {"frame with the rubber band", banding, frameAt(240, 190)},
-      {"second corner press", banding, [](Rig& r) { r.host->LeftButtonDown(240, 190); }},
-      {"cancelling press", banding, [](Rig& r) { r.host->RightButtonDown(240, 190); }},
-      {"add",
-       [](Rig& r) {
-         r.Picker();
-         r.panel->X1Text.SetText("10");
-         r.panel->Y1Text.SetText("50");
-         r.panel->X2Text.SetText("20");
-         r.panel->Y2Text.SetText("40");
        },
-       [](Rig& r) { r.panel->PivotAdd_Click(); }},
-      {"Select All", selected, [](Rig& r) { r.panel->SelectAll_Click(); }},
-      {"Clear All", selected, [](Rig& r) { r.panel->ClearAll_Click(); }},
-      {"Invert", selected, [](Rig& r) { r.panel->Invert_Click(); }},
-      {"list click", selected, [](Rig& r) { r.panel->ListView1_Click(); }},
+       "KXRender.SetRenderLock"},
+      {"Select All", assigned, [](Rig& r) { r.panel->SelectAll_Click(); },
+       "KXRender.SetRenderLock"},
+      {"Hide Exclusive", selected, [](Rig& r) { r.panel->HideExclusive_Click(); },
+       "KXRender.SetParam"},
+      {"Edit", selected, [](Rig& r) { r.panel->Edit_Click(); }, "KXTree.EnableTreeUpdates"},
+      {"Edit", selected, [](Rig& r) { r.panel->Edit_Click(); }, "KXRender.SetRenderLock"},
   };
-  const char* const entries[] = {"Show Exclusive",   "Hide Exclusive", "Copy Selected",
-                                 "Group Selected",   "Export",         "Edit",
-                                 "Edit Annotations", "Delete"};
-  for (int code = 0; code < static_cast<int>(std::size(entries)); ++code)
-    operations.push_back({std::string("Perform ") + entries[code], selected,
-                          [code](Rig& r) { r.panel->PerformMenuEntry_Click(code); },
-                          code == 3 || code == 4 || code == 7});
-  return operations;
-}
-
-TEST(HostFaultTable, AFailingNthCallOfAnyHostOperationLeavesNothingStuck) {
-  std::size_t struck = 0;
-  for (const bool annotated : {false, true}) {
-    for (const PanelOperation& op : PanelOperations()) {
-      for (const std::string_view operation : viewer::kHostOperations) {
-        for (const viewer::Strike strike : {viewer::Strike::Before, viewer::Strike::After}) {
-          // N = 1, 2, ... until the operation no longer reaches the Nth call.
-          for (std::uint64_t n = 1;; ++n) {
-            Rig rig(annotated);
-            op.prepare(rig);
-            const std::int32_t suspendedBefore = rig.host->TreeUpdatesSuspended();
-            ASSERT_EQ(rig.host->RenderLockDepth(), 0) << op.name;
-            viewer::FaultInjector& faults = rig.host->Faults();
-            faults.EnableCallLog(true);
-            faults.FailOnCall(operation, n, {77, "Injected", "Host", strike});
-            const std::string what = op.name + (annotated ? " (annotated layer), " : ", ") +
-                                     std::string(operation) + " call " + std::to_string(n) +
-                                     (strike == viewer::Strike::After ? " after its effect" : "");
-            try {
-              op.run(rig);
-            } catch (const RuntimeError&) {  // the operation may report the host's error
-            } catch (const std::exception& e) {
-              ADD_FAILURE() << what << ": " << e.what();
-            }
-            const bool reached = rig.CallsOf(operation) >= n;
-            EXPECT_EQ(rig.host->RenderLockDepth(), 0) << what;
-            EXPECT_EQ(rig.host->TreeUpdatesSuspended(), suspendedBefore) << what;
-            if (const auto param = rig.host->RenderParam(kActionParam)) {
-              EXPECT_EQ(*param, Variant(std::int16_t{0})) << what;
-            }
-            EXPECT_EQ(rig.ui.MousePointer(), kPointerDefault) << what;
-            EXPECT_TRUE(rig.panel->ListView1.Visible()) << what;
-            // The panel still works: the layer loads again, in full unless its items moved.
-            faults.DisarmAll();
-            EXPECT_EQ(ErrorNumber([&] { rig.Assign(); }), 0) << what;
-            if (!op.movesItems) {
-              EXPECT_EQ(rig.panel->ListView1.RowCount(), 3) << what;
-            }
-            if (!reached) break;
-            ++struck;
-            ASSERT_LT(n, 100u) << what << ": the operation never ends";
-          }
-        }
-      }
+  for (const Case& c : cases) {
+    const std::string what = c.name + ", " + std::string(c.take);
+    Rig rig(false);
+    c.prepare(rig);
+    // Someone else holds a lock, a suspension and a raised parameter 500.
+    rig.host->SetRenderLock(1);
+    rig.host->EnableTreeUpdates(0);
+    rig.host->SetParam(kActionParam, Variant(std::int16_t{1}));
+    rig.host->Faults().EnableCallLog(true);
+    rig.host->Faults().FailOnCall(c.take, 1, {77, "Refused", "Host"});
+    try {
+      c.run(rig);
+    } catch (const RuntimeError&) {  // the refusal may be the operation's error
+    }
+    EXPECT_EQ(rig.host->RenderLockDepth(), 1) << what;
+    EXPECT_EQ(rig.host->TreeUpdatesSuspended(), 1) << what;
+    EXPECT_EQ(rig.host->RenderParam(kActionParam), Variant(std::int16_t{1})) << what;
+    EXPECT_EQ(rig.ui.MousePointer(), kPointerDefault) << what;
+    // Nothing after the refused take but the undoing of the takes that succeeded before it.
+    const std::vector<std::string>& log = rig.host->Faults().CallLog();
+    const std::vector<std::string> calls(log.begin(), log.end());
+    for (const std::string_view undo :
+         {"KXRender.SetRenderLock 0", "KXTree.EnableTreeUpdates 1", "KXRender.SetParam 500 0"}) {
+      const auto n = std::count(calls.begin(), calls.end(), std::string(undo));
+      const std::string taken = undo == "KXRender.SetRenderLock 0" ? "KXRender.SetRenderLock 1"
+                                : undo == "KXTree.EnableTreeUpdates 1"
+                                    ? "KXTree.EnableTreeUpdates 0"
+                                    : "KXRender.SetParam 500 1";
+      const auto takes = std::count(calls.begin(), calls.end(), taken);
+      const bool refused = taken.starts_with(c.take);
+      EXPECT_EQ(n, takes - (refused ? 1 : 0)) << what << ": " << undo;
     }
   }
-  EXPECT_GT(struck, 0u);
 }
 
 }  // namespace

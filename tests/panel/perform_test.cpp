@@ -1,5 +1,6 @@
 // The Perform menu's actions on plain and annotated layers: guards, confirmations, the order
 // of the host calls, failing calls, the result group and the edit list.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,22 +168,66 @@ TEST_F(PerformTest, GroupSelectedOnAnAnnotatedLayerSplitsShapesAndAnnotations) {
 
 TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
   // Two annotated rows, both selected; what each failure leaves, by object ID or group name.
+  // Nothing is ever moved to the top of the tree: without the result group the objects and
+  // their rows stay, without "Annotations" the labels stay, and the failure is shown.
   struct Case {
     std::string operation;
-    std::uint64_t call;                 // which call of the operation fails
-    std::vector<std::string> group;     // the result group's children ("-": no group)
-    std::vector<std::string> shape;     // the "Shape" subgroup's children
-    std::vector<std::string> notes;     // the "Annotations" subgroup's children
-    std::vector<std::string> topLevel;  // what ends at the top of the tree
-    bool param;                         // parameter 5300 set on the layer
+    std::uint64_t call;               // which call of the operation fails
+    std::vector<std::string> group;   // the result group's children ("-": no group)
+    std::vector<std::string> shape;   // the "Shape" subgroup's children
+    std::vector<std::string> notes;   // the "Annotations" subgroup's children
+    std::vector<std::string> labels;  // what stays in the layer's group of labels
+    bool param;                       // parameter 5300 set on the layer
+    std::vector<std::string> rows;    // the rows left in the table
+    bool shown;                       // the failure is shown in a box
   } cases[] = {
-      {"KXTree.CreateGroup", 1, {"-"}, {}, {}, {"t2", "l2", "t1", "l1"}, true},
-      {"KXTree.GetClientData", 1, {"Shape", "Annotations"}, {"t2", "t1"}, {"l2", "l1"}, {}, true},
-      {"KXTree.SetClientData", 1, {"Shape", "Annotations"}, {"t2", "t1"}, {"l2", "l1"}, {}, true},
-      {"KXTree.CreateSubGroup", 1, {"Annotations", "t2", "t1"}, {}, {"l2", "l1"}, {}, true},
-      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t2", "t1"}, {}, {"l2", "l1"}, true},
-      {"KXTree.GetLayer", 1, {"Shape", "Annotations"}, {"t2", "t1"}, {"l2", "l1"}, {}, false},
-      {"KXItem.SetParam", 1, {"Shape", "Annotations"}, {"t2", "t1"}, {"l2", "l1"}, {}, false},
+      {"KXTree.CreateGroup", 1, {"-"}, {}, {}, {"l1", "l2"}, true, {"t1", "t2"}, true},
+      {"KXTree.GetClientData",
+       1,
+       {"Shape", "Annotations"},
+       {"t2", "t1"},
+       {"l2", "l1"},
+       {},
+       true,
+       {},
+       false},
+      {"KXTree.SetClientData",
+       1,
+       {"Shape", "Annotations"},
+       {"t2", "t1"},
+       {"l2", "l1"},
+       {},
+       true,
+       {},
+       false},
+      {"KXTree.CreateSubGroup",
+       1,
+       {"Annotations", "t2", "t1"},
+       {},
+       {"l2", "l1"},
+       {},
+       true,
+       {},
+       false},
+      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t2", "t1"}, {}, {"l1", "l2"}, true, {}, true},
+      {"KXTree.GetLayer",
+       1,
+       {"Shape", "Annotations"},
+       {"t2", "t1"},
+       {"l2", "l1"},
+       {},
+       false,
+       {},
+       false},
+      {"KXItem.SetParam",
+       1,
+       {"Shape", "Annotations"},
+       {"t2", "t1"},
+       {"l2", "l1"},
+       {},
+       false,
+       {},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operation + " #" + std::to_string(c.call));
@@ -192,7 +237,11 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
     const ItemId layer = AnnotatedLayer(2);
     SelectRows({1, 2});
     host->Faults().FailOnCall(c.operation, c.call);
+    ui.messages.clear();
     Panel().MoveCollection_Click();
+    std::vector<std::string> shown;
+    for (const HeadlessUi::Message& m : ui.messages)
+      if (m.buttons == kMsgOkOnly) shown.push_back(m.text);
     const ItemId group = Tree().FindByName("AttributeResult_");
     if (c.group == std::vector<std::string>{"-"}) {
       EXPECT_EQ(group, 0);
@@ -204,14 +253,75 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
     EXPECT_EQ(ObjectsNamed("Annotations"), c.notes);
     std::vector<std::string> top = ObjectsIn(0);
     std::erase(top, "AttributeResult_");
-    std::erase(top, "Towns");
-    EXPECT_EQ(top, c.topLevel);
+    EXPECT_EQ(top, (std::vector<std::string>{"Towns"}));
+    EXPECT_EQ(ObjectsIn(labels), c.labels);
+    if (c.group == std::vector<std::string>{"-"}) {
+      EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t1", "t2"}));
+    }
     const bool hasInfo = c.operation != "KXTree.GetClientData" &&
                          c.operation != "KXTree.SetClientData" && group != 0;
     EXPECT_EQ(Tree().ClientData(group, "LayerBaseInfo"), hasInfo ? "towns-schema" : "");
     EXPECT_EQ(Tree().LayerParam(layer, 5300).has_value(), c.param);
-    EXPECT_TRUE(RowIds().empty());
+    EXPECT_EQ(RowIds(), c.rows);
+    // The rows that stayed keep their selection and the count; the others went with it.
+    EXPECT_EQ(Panel().SelectedCount, static_cast<std::int64_t>(c.rows.size()));
+    EXPECT_EQ(shown, c.shown ? std::vector<std::string>{"Injected host failureKestrane.Viewer"}
+                             : std::vector<std::string>{});
     ExpectAtRest();
+  }
+}
+
+TEST_F(PerformTest, AFailedReloadLeavesNoRowOfThePreviousLayerToActOn) {
+  // An annotated layer with both rows selected; a reload fails at each of its first host calls,
+  // through the assignment of the same layer and through ".." to another one, before its rows
+  // could be replaced. Whatever the actions are then asked to do, no item moves or goes.
+  const struct {
+    std::string operation;
+    bool dotDot;
+  } cases[] = {
+      {"KXRender.SetRenderLock", false},
+      {"KXTree.GetNextItem", false},
+      {"KXTree.IsGroup", false},
+      {"KXRender.SetRenderLock", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation + (c.dotDot ? " (..)" : ""));
+    panel.reset();
+    host = std::make_shared<viewer::ViewerHost>();
+    RegisterViewerHost(registry, host);
+    ui = HeadlessUi();
+    const ItemId layer = AnnotatedLayer(2);
+    if (c.dotDot) Tree().AddGroup(0, "aaa");  // the layer ".." goes to
+    SelectRows({1, 2});
+    ASSERT_EQ(Panel().SelectedCount, 2);
+    host->Faults().FailOnCall(c.operation, 1);
+    EXPECT_NE(ErrorNumber([&] {
+                if (c.dotDot)
+                  Panel().Command1_Click();
+                else
+                  Assign(layer);
+              }),
+              0);
+    host->Faults().DisarmAll();
+    EXPECT_TRUE(RowIds().empty());
+    EXPECT_EQ(Panel().SelectedCount, 0);
+    EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects Selected");
+    // A user's Select All and every action, answered Yes, with a file to export to.
+    ui.defaultAnswer = kAnswerYes;
+    ui.defaultSavePath = ::testing::TempDir() + "vx_stale_rows.shp";
+    Panel().SelectAll_Click();
+    StartLog();
+    for (auto entry : kEntries)
+      (Panel().*entry)();
+    EXPECT_TRUE(Log({"KXTree.MoveItem", "KXTree.DeleteItem", "KXTree.CreateGroup",
+                     "KXShapeExporter", "KXTree.EditItems"})
+                    .empty());
+    EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t1", "t2"}));
+    EXPECT_EQ(ObjectsIn(labels), (std::vector<std::string>{"l1", "l2"}));
+    EXPECT_FALSE(std::filesystem::exists(ui.defaultSavePath));
+    // The layer loads again once the host works.
+    Assign(layer);
+    EXPECT_EQ(RowIds(), (std::vector<std::string>{"t1", "t2"}));
   }
 }
 

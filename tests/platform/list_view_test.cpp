@@ -84,6 +84,8 @@ TEST(ListView, RemovalShiftsRowsAndKeepsTheRest) {
   for (int i = 1; i <= 5; ++i)
     v.SetSubItem(v.AddRow("r" + std::to_string(i)), 1, "s");
   v.SetSelected(4, true);
+  for (std::int64_t row = -1; row <= v.RowCount() + 2; ++row)
+    v.PrefetchIfSelected(row);  // reads nothing outside the rows, changes nothing
   v.RemoveRow(2);
   EXPECT_EQ(v.RowCount(), 4);
   EXPECT_EQ(v.RowText(2), "r3");
@@ -198,6 +200,60 @@ TEST(ListView, MemoryStaysNearTheTextItHolds) {
     }
   }
   EXPECT_LE(v.MemoryBytes(), 2 * text + 64 * 100000);
+}
+
+TEST(ListView, PackedRowsAppendAsAddRowAddsThem) {
+  // Packs of rows (an empty one among them, rows of a megabyte and wide offsets, more rows than
+  // a block holds) appended after rows added one by one, then more added one by one, against
+  // the same rows added one by one throughout.
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 30000; ++i)
+    rows.push_back({"r" + std::to_string(i), std::string(i % 7, 'x'), std::to_string(i * 31)});
+  rows[12345][1] = std::string(1 << 20, 'w');
+  rows[20000][2] = std::string(70000, 'v');
+  const auto cellsOf = [](const std::vector<std::string>& row) {
+    return std::vector<std::string_view>(row.begin(), row.end());
+  };
+  ListView added("ListView1", {}), appended("ListView1", {});
+  AddColumns(added, 3);
+  AddColumns(appended, 3);
+  for (const auto& row : rows)
+    added.AddRow(cellsOf(row));
+  Recorder rec;
+  appended.SetObserver(&rec);
+  const std::size_t bounds[] = {0, 100, 9000, 9000, 25000, 29990, 30000};
+  for (std::size_t i = 0; i < bounds[1]; ++i)
+    appended.AddRow(cellsOf(rows[i]));
+  std::vector<ListView::PackedRows> packs(std::size(bounds) - 3);
+  for (std::size_t p = 0; p < packs.size(); ++p) {
+    for (std::size_t i = bounds[p + 1]; i < bounds[p + 2]; ++i)
+      packs[p].Add(cellsOf(rows[i]));
+    packs[p].Trim();
+  }
+  rec.changes.clear();
+  appended.AppendRows(packs);
+  ASSERT_EQ(rec.changes.size(), 1u);
+  EXPECT_EQ(rec.changes[0].kind, Change::Kind::RowsInserted);
+  EXPECT_EQ(rec.changes[0].first, 100);
+  EXPECT_EQ(rec.changes[0].count, 29890);
+  for (std::size_t i = bounds[5]; i < rows.size(); ++i)
+    appended.AddRow(cellsOf(rows[i]));
+  ASSERT_EQ(appended.RowCount(), added.RowCount());
+  for (std::int64_t r = 1; r <= added.RowCount(); ++r)
+    for (int c = 1; c <= 3; ++c)
+      ASSERT_EQ(appended.Cell(r, c), added.Cell(r, c)) << r << ", " << c;
+  appended.SetSubItem(30000, 1, "last");  // the newest row is rewritten in place
+  EXPECT_EQ(appended.SubItem(30000, 1), "last");
+  EXPECT_EQ(appended.SubItem(29999, 2), added.SubItem(29999, 2));
+
+  // Rows with more cells than the columns are refused whole, as AddRow refuses them.
+  ListView narrow("ListView1", {});
+  AddColumns(narrow, 2);
+  std::vector<ListView::PackedRows> wide(2);
+  wide[0].Add(cellsOf(rows[0]));
+  wide[1].Add(cellsOf({"a", "b"}));
+  EXPECT_EQ(testing::ErrorNumber([&] { narrow.AppendRows(wide); }), err::kInvalidPropertyValue);
+  EXPECT_EQ(narrow.RowCount(), 0);
 }
 
 TEST(ListView, AWiderTableThanARowHoldsNamesTheLimit) {

@@ -77,6 +77,10 @@ TEST(FormatDouble, WritesBasicsDefaultForm) {
       {9999999999999.99, "9999999999999.99"},
       {99999999999999.99, "100000000000000"},
       {999999999999999.9, "1E+15"},
+      // 15 digits even where they read back as a different double.
+      {170.0 / 9, "18.8888888888889"},
+      {12.3 + 0.7, "13"},
+      {-179.99999999999997, "-180"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatDouble(c.value), c.text) << c.value;
@@ -177,6 +181,8 @@ TEST(Conversions, ErrorsCarryTheBasicNumbers) {
   EXPECT_EQ(ErrorNumber([] { ToLong(Variant(3e9)); }), err::kOverflow);
   EXPECT_EQ(ErrorNumber([] { ToText(Variant::Null()); }), err::kInvalidUseOfNull);
   EXPECT_EQ(ErrorNumber([] { ToDouble(Variant("x")); }), err::kTypeMismatch);
+  EXPECT_EQ(ErrorNumber([] { ToDouble(Variant("1e400")); }), err::kOverflow);
+  EXPECT_EQ(ErrorNumber([] { ToDouble(Variant("-1e400")); }), err::kOverflow);
 }
 
 TEST(Conversions, TextAndTruth) {
@@ -184,6 +190,11 @@ TEST(Conversions, TextAndTruth) {
   EXPECT_EQ(ToText(Variant(std::int16_t{-5})), "-5");
   EXPECT_EQ(ToText(Variant(2.25)), "2.25");
   EXPECT_EQ(ToText(Variant()), "");
+  EXPECT_EQ(ToText(Variant(170.0 / 9)), "18.8888888888889");
+  EXPECT_EQ(ToText(Variant(2.5f)), "2.5");
+  EXPECT_EQ(ToText(Variant(1.0f / 3)), "0.3333333");
+  EXPECT_EQ(ToText(Variant(std::int32_t{-42})), "-42");
+  EXPECT_EQ(ToText(Variant("12,5")), "12,5");
   EXPECT_TRUE(EqualsTrue(Variant(true)));
   EXPECT_TRUE(EqualsTrue(Variant(std::int16_t{-1})));
   EXPECT_TRUE(EqualsTrue(Variant(-1.0)));

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/error.h"
+#include "platform/pugi_xml_document.h"
 #include "tests/raised_error.h"
 
 namespace vx {
 namespace {
 
 TEST(XmlDocument, LoadsWellFormedTextAndFindsFieldsAtAnyDepth) {
-  XmlDocument doc;
+  PugiXmlDocument doc;
   ASSERT_TRUE(
       doc.LoadXml("<Root><FieldsData a=\"1\">\n  <Name t=\"0,20\">Paris</Name>\n"
                   "  <Pop t=\"1,10\">2100000</Pop></FieldsData></Root>"));
@@ -24,7 +25,7 @@ TEST(XmlDocument, LoadsWellFormedTextAndFindsFieldsAtAnyDepth) {
 }
 
 TEST(XmlDocument, AFailedLoadLeavesNoDocumentElement) {
-  XmlDocument doc;
+  PugiXmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<FieldsData/>"));
   for (const char* bad : {"<FieldsData>", "not xml", "<a/><b/>", "<a>x</b>", "text<a/>",
                           // undefined entities and bad character references
@@ -46,17 +47,17 @@ TEST(XmlDocument, AcceptsWhatXmlAllows) {
        {"<?xml version=\"1.0\"?><a>v</a>", "<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>",
         "<a><![CDATA[&foo; & <]]></a>", "<!-- &foo; --><a><!-- & --></a>", "<a><?app &x?></a>",
         "<a x=\"1\" y=\"1\"/>"}) {
-    XmlDocument doc;
+    PugiXmlDocument doc;
     EXPECT_TRUE(doc.LoadXml(good)) << good;
     EXPECT_FALSE(doc.DocumentElement().IsEmpty()) << good;
   }
-  XmlDocument doc;
+  PugiXmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<a z=\"&amp;&#x3C;\"/>"));
   EXPECT_EQ(doc.DocumentElement().GetAttribute("z"), Variant("&<"));  // references decoded
 }
 
 TEST(XmlNode, CommentsAndProcessingInstructionsAreNodesWithoutTagName) {
-  XmlDocument doc;
+  PugiXmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<FieldsData><!-- note --><?app do?><A t=\"0,1\">v</A></FieldsData>"));
   const auto children = doc.SelectSingleNode("//FieldsData").ChildNodes();
   ASSERT_EQ(children.size(), 3u);
@@ -68,7 +69,7 @@ TEST(XmlNode, CommentsAndProcessingInstructionsAreNodesWithoutTagName) {
 }
 
 TEST(XmlNode, TextNodesHaveNoTagName) {
-  XmlDocument doc;
+  PugiXmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<FieldsData>loose<A t=\"0,1\">v</A></FieldsData>"));
   const auto children = doc.SelectSingleNode("//FieldsData").ChildNodes();
   ASSERT_EQ(children.size(), 2u);

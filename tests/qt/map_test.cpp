@@ -92,7 +92,8 @@ TEST_F(MapSceneTest, HiddenItemsAndHiddenGroupsAreNotDrawn) {
   tree.SetVisible(b, true);
   ASSERT_TRUE(scene.Update());
   EXPECT_EQ(At(20, 20), MapScene::kFeature);
-  EXPECT_EQ(At(30, 30), MapScene::kFeature);
+  // Each layer (top-level group) in a colour of its own.
+  EXPECT_EQ(At(30, 30), PaletteColor(1));
   // The rubber band is filled, and follows its vertices.
   EXPECT_NE(At(3, 3), MapScene::kBackground);
   tree.SetVertex(band, 2, {-6, 1.0, -6});
@@ -271,6 +272,33 @@ TEST_F(MapViewTest, PickingModeSendsPressesToTheHostAndNavigationMovesTheCamera)
   EXPECT_NEAR(still.y, under.y, 1e-9);
 }
 
+TEST_F(MapViewTest, ThousandsOfWheelClicksLeaveEveryPixelAFiniteMapPoint) {
+  viewer::MapWindow& window = V().Host().Window();
+  auto wheel = [&](int clicks, int delta) {
+    for (int i = 0; i < clicks; ++i) {
+      QWheelEvent event(QPointF(200, 150), Map().mapToGlobal(QPointF(200, 150)), {}, {0, delta},
+                        Qt::NoButton, {}, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(&Map(), &event);
+    }
+  };
+  auto finite = [&] {
+    const viewer::Camera& c = window.GetCamera();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(c.width, c.height), QPoint(200, 150)}) {
+      const viewer::MapPoint p = window.PixelToMap(corner.x(), corner.y());
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    }
+    return c.scale > 0 && std::isfinite(c.scale);
+  };
+  for (const int delta : {-120, 120}) {
+    wheel(3300, delta);
+    EXPECT_TRUE(finite()) << "after 3300 clicks of " << delta;
+    // The map still zooms the other way.
+    const double scale = window.GetCamera().scale;
+    wheel(1, -delta);
+    EXPECT_NE(window.GetCamera().scale, scale);
+  }
+}
+
 TEST_F(MapViewTest, TheCursorFileIsTheMapsCursorWhilePicking) {
   viewer::ViewerHost& host = V().Host();
   // The drawn picking cursor lies beside the test program.
@@ -307,7 +335,9 @@ TEST_F(MapViewTest, APickWithTheMouseWritesTheCornersAndTheClause) {
   ASSERT_TRUE(Widget("PivotFrame")->isVisibleTo(&panelView));
   QTest::mouseClick(Widget("GetPoint1"), Qt::LeftButton);
   EXPECT_EQ(host.MouseMode(), 1);
-  EXPECT_TRUE(panelView.isMinimized());
+  // Docked beside the map, the panel stays in view during the pick.
+  EXPECT_TRUE(panelView.isVisible());
+  EXPECT_FALSE(V().Main().isMinimized());
   V().Main().Tick();
   EXPECT_EQ(Map().cursor().shape(), Qt::BitmapCursor);
 
@@ -325,8 +355,9 @@ TEST_F(MapViewTest, APickWithTheMouseWritesTheCornersAndTheClause) {
   const viewer::MapPoint b = host.Window().PixelToMap(second.x(), second.y());
   QTest::mouseClick(&Map(), Qt::LeftButton, {}, first);
   EXPECT_EQ(panel.PickState, 2);
-  EXPECT_DOUBLE_EQ(std::stod(Widget<QLineEdit>("X1Text")->text().toStdString()), a.x);
-  EXPECT_DOUBLE_EQ(std::stod(Widget<QLineEdit>("Y1Text")->text().toStdString()), a.y);
+  // The corners are written as the variants' standard text of the map point.
+  EXPECT_EQ(Widget<QLineEdit>("X1Text")->text().toStdString(), ToText(Variant(a.x)));
+  EXPECT_EQ(Widget<QLineEdit>("Y1Text")->text().toStdString(), ToText(Variant(a.y)));
   // While the mouse moves, frames drag the rubber band's far corner after it.
   const ItemId band = host.Tree().FindByName("BBox");
   ASSERT_NE(band, 0);
@@ -340,7 +371,8 @@ TEST_F(MapViewTest, APickWithTheMouseWritesTheCornersAndTheClause) {
   QTest::mouseClick(&Map(), Qt::LeftButton, {}, second);
   EXPECT_EQ(panel.PickState, 0);
   EXPECT_EQ(host.MouseMode(), 0);
-  EXPECT_FALSE(panelView.isMinimized());
+  EXPECT_TRUE(panelView.isVisible());
+  EXPECT_FALSE(panelView.window()->isMinimized());
   const std::string clause = AreaClause(panel.X1Text.Text(), panel.Y1Text.Text(),
                                         panel.X2Text.Text(), panel.Y2Text.Text());
   EXPECT_EQ(panel.Query.Text(), clause);

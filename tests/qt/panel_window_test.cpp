@@ -1,8 +1,11 @@
 // The panel's window as built from the form models: where each control lands at two dpis, what
 // it shows (captions, fonts, colours, pictures), how the window follows the models (resizing,
 // the operator frames, the query box's Enter), and the popup menu and message boxes.
+#include <QDockWidget>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,7 +53,7 @@ class PanelGeometry : public ViewerTest, public ::testing::WithParamInterface<do
 
 TEST_P(PanelGeometry, ControlsSitAtTheirTwipsThroughTheirFrames) {
   dpi = GetParam();
-  V().PanelView().show();
+  PanelAlone();
   ASSERT_EQ(V().PanelView().size(), V().PanelView().DesignSize());
   for (const Placement& p : kPlacements) {
     QWidget* w = Widget(p.name);
@@ -68,6 +71,42 @@ TEST_P(PanelGeometry, ControlsSitAtTheirTwipsThroughTheirFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, PanelGeometry, ::testing::Values(96.0, 192.0));
+
+class CaptionWidths : public ViewerTest, public ::testing::WithParamInterface<double> {};
+
+// Every caption of a label or button fits its box: the form's faces are drawn in a
+// metric-compatible stand-in, and one a little wider than its box is condensed, never cut.
+TEST_P(CaptionWidths, NoCaptionIsWiderThanItsBox) {
+  dpi = GetParam();
+  LoadSample();
+  PanelAlone();
+  // Counts of every width the count label shows.
+  const std::vector<std::string> queries = {"[population] < 0", "[population] > 0"};
+  for (const std::string& query : queries) {
+    V().Panel().Query.SetText(query);
+    QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
+    int captions = 0;
+    for (const forms::Control* control : V().Panel().Controls()) {
+      QWidget* w = V().PanelView().WidgetOf(control->Name());
+      QString text;
+      if (const auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+      else if (const auto* button = qobject_cast<QPushButton*>(w))
+        text = button->text();
+      if (text.isEmpty()) continue;
+      ++captions;
+      EXPECT_EQ(QFontInfo(w->font()).family(), "Liberation Sans") << control->Name();
+      EXPECT_LE(QFontMetricsF(w->font()).horizontalAdvance(text), PanelWindow::CaptionRoom(*w))
+          << control->Name() << " \"" << text.toStdString() << "\" at " << *dpi << " dpi";
+      // Condensed a little at most.
+      EXPECT_GE(w->font().stretch(), 85) << control->Name();
+    }
+    EXPECT_GT(captions, 25);
+  }
+  EXPECT_EQ(Widget<QLabel>("FoundObjects")->text(), "2000 Objects selected");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, CaptionWidths, ::testing::Values(96.0, 144.0));
 
 TEST_F(ViewerTest, CaptionsFontsAndColoursComeFromTheForm) {
   const struct {
@@ -124,7 +163,7 @@ TEST_F(ViewerTest, CaptionsFontsAndColoursComeFromTheForm) {
 }
 
 TEST_F(ViewerTest, ResizingTheWindowRunsThePanelsLayout) {
-  V().PanelView().show();
+  PanelAlone();
   V().PanelView().resize(1000, 700);  // 15000 x 10500 twips
   QCoreApplication::processEvents();
   EXPECT_EQ(V().Panel().OkCalncelFrame.Left(), 11815);
@@ -147,7 +186,7 @@ TEST_F(ViewerTest, ResizingTheWindowRunsThePanelsLayout) {
 
 TEST_F(ViewerTest, ClicksInTheFieldListShowTheOperatorsOfTheFieldsType) {
   LoadSample();
-  V().PanelView().show();
+  PanelAlone();
   auto* list = Widget<QListWidget>("SearchAttribute");
   ASSERT_EQ(list->count(), 8);
   ASSERT_EQ(list->item(7)->text(), "population");
@@ -171,7 +210,7 @@ TEST_F(ViewerTest, ClicksInTheFieldListShowTheOperatorsOfTheFieldsType) {
 
 TEST_F(ViewerTest, EnterInTheQueryBoxRunsTheQueryThenBreaksTheLine) {
   LoadSample();
-  V().PanelView().show();
+  PanelAlone();
   auto* query = Widget<QPlainTextEdit>("Query");
   query->setFocus();
   QTest::keyClicks(query, "[population] >= 5000000");
@@ -202,9 +241,9 @@ TEST_F(ViewerTest, EnterInTheQueryBoxRunsTheQueryThenBreaksTheLine) {
 }
 
 TEST_F(ViewerTest, PerformPopsUpItsMenuAtTheButton) {
+  PanelAlone();
   V().PanelView().move(0, 0);
   V().PanelView().resize(400, 240);  // 6000 x 3600 twips
-  V().PanelView().show();
   QCoreApplication::processEvents();
   // X = 1215 + (6000 - 3135 - 50) - 100, Y = (3600 - 495 - 50) - 1250, in twips.
   const QPoint expected = V().PanelView().mapToGlobal(QPoint(3930 / 15, 1805 / 15));
@@ -350,21 +389,45 @@ TEST_F(ViewerTest, TheHourglassIsTheApplicationsWaitCursor) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(ViewerTest, AMessageDuringAPickIsNotHiddenWithTheMinimizedPanel) {
+TEST_F(ViewerTest, APickPutsThePanelOutOfTheWayOnlyWhereItCoversTheMapAndMessagesStayInSight) {
   V().Show();
   QCoreApplication::processEvents();
-  for (const bool minimized : {false, true}) {
-    if (minimized) V().Ui().ShowPanelWindow(kShowMinimized);
+  QDockWidget& dock = V().Main().PanelDock();
+  PanelWindow& panel = V().PanelView();
+  const struct {
+    const char* placement;
+    std::function<void()> place;
+    bool hiddenDuringPick;  // the panel is out of sight while the pick goes on
+  } cases[] = {
+      {"docked", [] {}, false},
+      {"floating", [&] { dock.setFloating(true); }, true},
+      {"a window of its own", [&] { PanelAlone(); }, true},
+  };
+  for (const auto& c : cases) {
+    c.place();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(panel.isVisible()) << c.placement;
+    V().Ui().ShowPanelWindow(kShowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(!panel.isVisible() || panel.window()->isMinimized(), c.hiddenDuringPick)
+        << c.placement;
+    EXPECT_TRUE(V().Main().isVisible() && !V().Main().isMinimized()) << c.placement;
+    // A message meanwhile is over a window in sight, never over the panel out of the way.
     QWidget* owner = nullptr;
     OnNextShown<QMessageBox>([&](QMessageBox* box) {
       owner = box->parentWidget();
       box->button(QMessageBox::Ok)->click();
     });
     V().Ui().MessageBox("Type mismatch", kMsgOkOnly, {});
-    if (minimized)
-      EXPECT_NE(owner, &V().PanelView());
-    else
-      EXPECT_EQ(owner, &V().PanelView());
+    if (owner) {
+      EXPECT_TRUE(owner->isVisible() && !owner->isMinimized()) << c.placement;
+    }
+    if (c.hiddenDuringPick) {
+      EXPECT_NE(owner, panel.window()) << c.placement;
+    }
+    V().Ui().ShowPanelWindow(kShowNormal);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isVisible() && !panel.window()->isMinimized()) << c.placement;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -81,10 +82,22 @@ class ViewerTest : public ::testing::Test {
  protected:
   ViewerTest() { App(); }
 
-  // The viewer, created on first use at `dpi`.
+  // The viewer, created on first use at `dpi`, with its layout kept in a file of the test's
+  // own.
   Viewer& V() {
-    if (!viewer) viewer = std::make_unique<Viewer>(dpi);
+    if (!viewer) viewer = std::make_unique<Viewer>(dpi, SettingsFile());
     return *viewer;
+  }
+  // Where the viewer keeps its layout (a fresh folder per test).
+  QString SettingsFile() const { return settingsDir.filePath(QStringLiteral("vxviewer.ini")); }
+  // The panel's window taken out of the main window's dock and shown on its own at its design
+  // size, for tests of what the window builds from the form.
+  PanelWindow& PanelAlone() {
+    PanelWindow& panel = V().PanelView();
+    V().Main().ReleasePanel();
+    panel.resize(panel.DesignSize());
+    panel.show();
+    return panel;
   }
   // Loads the sample and hands its layer to the panel; returns the layer group.
   ItemId LoadSample() {
@@ -102,6 +115,7 @@ class ViewerTest : public ::testing::Test {
   }
 
   std::optional<double> dpi = 96;
+  QTemporaryDir settingsDir;
   std::unique_ptr<Viewer> viewer;
 };
 

@@ -1,6 +1,9 @@
 // The result table: the Qt model follows the list view model's batched announcements without
 // breaking Qt's model contract, and the mouse and keys change the selection the list view keeps.
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -142,7 +145,7 @@ TEST_F(ResultModelTest, SelectionShowsAsHighlightAndKeepsTheViewWhereItWas) {
 // The panel's table, driven with the mouse and the keys.
 TEST_F(ViewerTest, MouseAndKeysSelectRowsInTheListViewModel) {
   LoadSample();
-  V().PanelView().show();
+  PanelAlone();
   ResultTableView& table = V().PanelView().Table();
   ResultTableModel& model = table.Model();
   QSignalSpy clicks(&table, &ResultTableView::clickedRows);
@@ -205,6 +208,116 @@ TEST_F(ViewerTest, MouseAndKeysSelectRowsInTheListViewModel) {
     for (int row : s.rows)
       EXPECT_TRUE(model.data(model.index(row, 2), Qt::BackgroundRole).isValid()) << s.what;
   }
+}
+
+// The column `name` of the panel's table (from 0).
+int ColumnNamed(const forms::ListView& list, std::string_view name) {
+  for (int c = 1; c <= list.ColumnCount(); ++c)
+    if (list.ColumnText(c) == name) return c - 1;
+  return -1;
+}
+
+TEST_F(ViewerTest, AHeaderClickSortsTheRowsShownAndLeavesTheListsOrder) {
+  LoadSample();
+  PanelAlone();
+  ResultTableView& table = V().PanelView().Table();
+  ResultTableModel& model = table.Model();
+  const forms::ListView& list = V().Panel().ListView1;
+  std::vector<std::string> listOrder;
+  for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+    listOrder.emplace_back(list.RowText(r));
+  const auto shown = [&](int column, int row) {
+    return model.data(model.index(row, column), Qt::DisplayRole).toString();
+  };
+  const auto click = [&](int column) {
+    QHeaderView* header = table.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, 5));
+  };
+  const int population = ColumnNamed(list, "population");
+  const int name = ColumnNamed(list, "name");
+  const int x = ColumnNamed(list, "X");
+  ASSERT_GE(population, 0);
+  table.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table.scrollTo(model.index(0, population));
+  const struct {
+    int column;
+    bool numeric;
+    bool ascending;
+  } clicks[] = {
+      {population, true, true}, {population, true, false}, {name, false, true}, {x, true, true}};
+  for (const auto& c : clicks) {
+    table.scrollTo(model.index(0, c.column));
+    click(c.column);
+    ASSERT_EQ(model.Order().Column(), c.column + 1);
+    EXPECT_EQ(model.Order().Ascending(), c.ascending);
+    for (int r = 1; r < model.rowCount(); ++r) {
+      const QString a = shown(c.column, r - 1), b = shown(c.column, r);
+      if (c.numeric) {
+        // As numbers, not as texts ("9" before "10").
+        EXPECT_TRUE(c.ascending ? a.toDouble() <= b.toDouble() : a.toDouble() >= b.toDouble()) << r;
+      } else if (!b.isEmpty()) {
+        EXPECT_LE(QString::compare(a, b, Qt::CaseInsensitive), 0) << r;
+      }
+    }
+    // The list keeps its order: the one the actions walk.
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      ASSERT_EQ(list.RowText(r), listOrder[static_cast<std::size_t>(r - 1)]);
+  }
+  // A click on a row shown selects that row of the list.
+  const QPoint at = table.visualRect(model.index(0, x)).center();
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, at);
+  const std::int64_t chosen = model.ListRow(0);
+  EXPECT_TRUE(list.Selected(chosen));
+  EXPECT_EQ(V().Panel().SelectedCount, 1);
+  // The third click on the same header: the list's order again.
+  click(x);
+  click(x);
+  EXPECT_FALSE(model.Order().Sorted());
+  EXPECT_EQ(shown(0, 0).toStdString(), std::string(list.Cell(1, 1)));
+}
+
+TEST_F(ViewerTest, NumbersAlignRightAndCopyPutsTheSelectedRowsOnTheClipboard) {
+  LoadSample();
+  PanelAlone();
+  ResultTableView& table = V().PanelView().Table();
+  ResultTableModel& model = table.Model();
+  const forms::ListView& list = V().Panel().ListView1;
+  for (const auto& [column, right] :
+       {std::pair{"X", true}, {"population", true}, {"name", false}, {"cityId", false}}) {
+    const int c = ColumnNamed(list, column);
+    ASSERT_GE(c, 0) << column;
+    const int align = model.data(model.index(0, c), Qt::TextAlignmentRole).toInt();
+    EXPECT_EQ((align & Qt::AlignRight) != 0, right) << column;
+  }
+  // Two rows selected, the table sorted by name: copied in the order shown, under the header.
+  V().Panel().Query.SetText("[name] #EQUALS# 'Tokyo' OR [name] #EQUALS# 'Delhi'");
+  QTest::mouseClick(Widget("NewSearch"), Qt::LeftButton);
+  table.Model().SortBy(ColumnNamed(list, "name"), Qt::AscendingOrder);
+  table.setFocus();
+  QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("X\tY\tcityId\tname\t")) << lines[0].toStdString();
+  EXPECT_FALSE(lines[0].contains("ObjID"));  // hidden columns are not copied
+  EXPECT_TRUE(lines[1].contains("\tDelhi\t"));
+  EXPECT_TRUE(lines[2].contains("\tTokyo\t"));
+  EXPECT_EQ(lines[1].count('\t'), lines[0].count('\t'));
+}
+
+TEST_F(ResultModelTest, CopiedCellsWithTabsBreaksOrQuotesAreQuoted) {
+  const std::string_view cells[] = {"a", "", "tab\there"};
+  const std::string_view more[] = {"b", "", "say \"hi\"\nbye"};
+  list.AddRow(cells);
+  list.AddRow(more);
+  list.SetSelected(1, true);
+  list.SetSelected(2, true);
+  // A view of its own over the list (the fixture's model hears the list's changes).
+  ResultTableView view(list);
+  std::int64_t rows = 0;
+  const QString text = view.SelectedRowsText(&rows);
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(text, "ObjID\tAnnotationID\tname\na\t\t\"tab\there\"\nb\t\t\"say \"\"hi\"\"\nbye\"\n");
 }
 
 }  // namespace

@@ -5,19 +5,24 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
 
+#include "app/qt/form_style.h"
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
 #include "app/qt/open_dialog.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/shown_text.h"
 #include "app/qt/text_sync.h"
 #include "qt_fixture.h"
 
@@ -69,6 +74,147 @@ TEST_F(ViewerTest, TreeViewFollowsTheTreeOnlyWhileUpdatesAreOn) {
   EXPECT_FALSE(scene.IsDrawn(features[1]));
 }
 
+TEST_F(ViewerTest, TreeItemsShowALabelOrANameFieldWithTheItemsNameAsTooltip) {
+  const ItemId layer = LoadSample();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  const viewer::ObjectTree& tree = V().Host().Tree();
+  const ItemId first = tree.FirstChild(layer);
+  // A group shows its name; a feature its layer's name field, the name in its tooltip.
+  EXPECT_EQ(model.data(model.IndexOf(layer), Qt::DisplayRole).toString(), "world-cities-2000");
+  EXPECT_EQ(model.data(model.IndexOf(first), Qt::DisplayRole).toString(), "Shanghai");
+  EXPECT_EQ(model.data(model.IndexOf(first), Qt::ToolTipRole).toString().toStdString(),
+            tree.Name(first));
+  // An annotated layer's features show their label; a feature without text fields its name.
+  const std::vector<ItemId> annotated =
+      V().Main().Open(SamplePath(), LoadChoice{{}, std::string("country")}, true);
+  const ItemId features = tree.FirstChild(annotated.front());
+  EXPECT_EQ(model.data(model.IndexOf(tree.FirstChild(features)), Qt::DisplayRole).toString(), "CN");
+  viewer::ObjectTree& writable = V().Host().Tree();
+  const ItemId bare = writable.AddGroup(0, std::string(300, 'g') + " end");
+  const ItemId plain = writable.AddFeature(
+      bare, "plain",
+      viewer::FeatureData{"plain", 1, 1, 0, "<FieldsData><n t=\"1,5\">4</n></FieldsData>"});
+  V().Main().Tick();
+  EXPECT_EQ(model.data(model.IndexOf(plain), Qt::DisplayRole).toString(), "plain");
+  // A long group name in full in its tooltip, broken into lines.
+  EXPECT_EQ(model.data(model.IndexOf(bare), Qt::ToolTipRole).toString().remove('\n').size(), 304);
+}
+
+TEST_F(ViewerTest, TickingAGroupShowsOrHidesEverythingInItAsOneStep) {
+  const ItemId layer = LoadSample();
+  V().Show(true);
+  V().Ui().SetInteractive(false, kAnswerYes);
+  const viewer::ObjectTree& tree = V().Host().Tree();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  // Show Exclusive leaves the big cities alone in view.
+  V().Panel().Query.SetText("[population] > 10000000");
+  V().PanelView().Run([&] { V().Panel().NewSearch_Click(); });
+  V().PanelView().Run([&] { V().Panel().PerformMenuEntry_Click(0); });
+  const auto hidden = [&] {
+    std::int64_t n = 0;
+    for (ItemId c = tree.FirstChild(layer); c != 0; c = tree.NextSibling(c))
+      n += !tree.Visible(c);
+    return n;
+  };
+  ASSERT_GT(hidden(), 1000);
+  // Unticked, the layer hides all; ticked again, all come back.
+  ASSERT_TRUE(model.setData(model.IndexOf(layer), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(hidden(), 2000);
+  EXPECT_FALSE(tree.Visible(layer));
+  ASSERT_TRUE(model.setData(model.IndexOf(layer), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(hidden(), 0);
+  EXPECT_TRUE(tree.Visible(layer));
+  // Each tick one step: undone in turn, back to what Show Exclusive left.
+  V().Main().Undo();
+  EXPECT_EQ(hidden(), 2000);
+  V().Main().Undo();
+  EXPECT_GT(hidden(), 1000);
+  EXPECT_LT(hidden(), 2000);
+}
+
+TEST_F(ViewerTest, TheTreesContextMenuOffersTheCommandsOfTheItem) {
+  const ItemId layer = LoadSample();
+  V().Show(true);
+  QCoreApplication::processEvents();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QTreeView& view = V().Main().TreeView();
+  view.expand(model.IndexOf(layer));
+  const ItemId feature = V().Host().Tree().FirstChild(layer);
+  const struct {
+    ItemId item;
+    QStringList entries;
+  } cases[] = {
+      {layer,
+       {"Search Selected Layer", "Zoom to Layer", "Properties...", "", "Show All", "Hide All",
+        "Delete..."}},
+      {feature, {"Zoom to Layer", "Properties...", "", "Delete..."}},
+  };
+  for (const auto& c : cases) {
+    const QModelIndex index = model.IndexOf(c.item);
+    view.setCurrentIndex(index);
+    view.scrollTo(index);
+    QStringList shown;
+    OnNextShown<QMenu>([&](QMenu* menu) {
+      for (QAction* a : menu->actions())
+        shown << a->text().remove(QLatin1Char('&'));
+      menu->close();
+    });
+    emit view.customContextMenuRequested(view.visualRect(index).center());
+    EXPECT_EQ(shown, c.entries) << c.item;
+  }
+  // Delete asks first; No keeps the item.
+  view.setCurrentIndex(model.IndexOf(feature));
+  QString question;
+  OnNextShown<QMessageBox>([&](QMessageBox* box) {
+    question = box->text();
+    box->button(QMessageBox::No)->click();
+  });
+  for (QAction* a : view.actions())
+    if (a->text().contains("Delete")) a->trigger();
+  EXPECT_TRUE(question.startsWith("Delete")) << question.toStdString();
+  EXPECT_TRUE(V().Host().Tree().Exists(feature));
+}
+
+TEST_F(ViewerTest, AMillionChildrenCostNothingUntilTheirGroupIsOpened) {
+  viewer::ObjectTree& tree = V().Host().Tree();
+  const ItemId big = tree.AddGroup(0, "Big");
+  for (int i = 0; i < 1'000'000; ++i)
+    tree.AddFeature(big, "f", viewer::FeatureData{"f" + std::to_string(i), 0, 0, 0, ""});
+  V().Show(true);
+  V().Main().Tick();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QTreeView& view = V().Main().TreeView();
+  // Closed, the big group's children are not listed, also when the tree changes.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model.Listed(big));
+  EXPECT_TRUE(model.hasChildren(model.IndexOf(big)));
+  tree.AddGroup(0, "More");
+  V().Main().Tick();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(model.Listed(big));
+  view.expand(model.IndexOf(big));
+  EXPECT_EQ(model.rowCount(model.IndexOf(big)), 1'000'000);
+  EXPECT_TRUE(model.Listed(big));
+}
+
+TEST_F(ViewerTest, HomeAndEndMoveInTheTreeAndLeaveTheMap) {
+  const ItemId layer = LoadSample();
+  V().Show(true);
+  QCoreApplication::processEvents();
+  ObjectTreeModel& model = V().Main().TreeModel();
+  QTreeView& view = V().Main().TreeView();
+  view.expand(model.IndexOf(layer));
+  view.setCurrentIndex(model.index(10, 0, model.IndexOf(layer)));
+  view.setFocus();
+  const viewer::Camera camera = V().Host().Window().GetCamera();
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(view.currentIndex(), model.index(1999, 0, model.IndexOf(layer)));
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(view.currentIndex(), model.IndexOf(layer));
+  EXPECT_EQ(V().Host().Window().GetCamera().centerX, camera.centerX);
+  EXPECT_EQ(V().Host().Window().GetCamera().scale, camera.scale);
+}
+
 TEST_F(ViewerTest, TheSelectedGroupIsHandedToThePanel) {
   const ItemId first = LoadSample();
   V().Main().Open(SamplePath(), {}, true);
@@ -98,6 +244,9 @@ TEST_F(ViewerTest, ACancelledLoadLeavesTheTreeAsItWas) {
   V().Main().SetProgressInterval(100);
   V().Main().SetProgressHook([&](QProgressDialog& dialog) {
     EXPECT_TRUE(dialog.labelText().contains("features loaded"));
+    // Wide enough for its title beside the program's name, which a window manager shows.
+    EXPECT_GE(dialog.minimumWidth(),
+              dialog.fontMetrics().horizontalAdvance(dialog.windowTitle() + " — vxviewer") + 120);
     if (++updates == 5) dialog.cancel();
   });
   EXPECT_THROW(V().Main().Open(SamplePath(), {}, true), LoadCancelled);
@@ -248,6 +397,92 @@ TEST_F(ViewerTest, EditFromThePerformMenuHighlightsTheEditSetInTheMap) {
   EXPECT_EQ(edited, japan);
   for (ItemId id : japan)
     EXPECT_EQ(scene.MarkOf(id), Mark::Edited);
+}
+
+TEST_F(ViewerTest, ThePanelIsDockedBesideTheMapAtLeastAtItsFormsSize) {
+  LoadSample();
+  V().Show(true);
+  QCoreApplication::processEvents();
+  MainWindow& main = V().Main();
+  PanelWindow& panel = V().PanelView();
+  QDockWidget& dock = main.PanelDock();
+  // First start: maximised, the panel in a dock on the right that may move and float.
+  EXPECT_TRUE(main.isMaximized());
+  EXPECT_EQ(main.dockWidgetArea(&dock), Qt::RightDockWidgetArea);
+  EXPECT_TRUE(dock.features() & QDockWidget::DockWidgetMovable);
+  EXPECT_TRUE(dock.features() & QDockWidget::DockWidgetFloatable);
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(dock.isAncestorOf(&panel));
+  // The map takes the rest, beside the dock.
+  const QRect map(main.Map().mapTo(&main, QPoint(0, 0)), main.Map().size());
+  const QRect docked(dock.mapTo(&main, QPoint(0, 0)), dock.size());
+  EXPECT_FALSE(map.intersects(docked));
+  EXPECT_GT(map.width(), 100);
+  // Narrower than the form, the dock scrolls the panel; wider, the panel grows and lays out.
+  const QSize design = panel.DesignSize();
+  for (const int width : {300, design.width() + 200}) {
+    main.resize(std::max(width + 500, 1200), 900);
+    main.resizeDocks({&dock}, {width}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    QScrollArea& scroll = main.PanelScroll();
+    const int room = scroll.viewport()->width();
+    EXPECT_EQ(panel.width(), std::max(room, design.width())) << width;
+    EXPECT_GE(panel.height(), design.height()) << width;
+    EXPECT_EQ(scroll.horizontalScrollBar()->maximum() > 0, room < design.width()) << width;
+    EXPECT_NEAR(V().Panel().ListView1.Width(), PixelsToTwips(panel.width(), 96) - 200, 15) << width;
+  }
+}
+
+TEST_F(ViewerTest, TheWindowsLayoutIsKeptForTheNextStart) {
+  V().Show();
+  QCoreApplication::processEvents();
+  MainWindow& main = V().Main();
+  main.showNormal();
+  main.setGeometry(40, 30, 1000, 640);
+  main.addDockWidget(Qt::LeftDockWidgetArea, &main.PanelDock());
+  QCoreApplication::processEvents();
+  main.close();
+  viewer.reset();
+  // The next start (the same settings) opens as it was left.
+  V().Show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(V().Main().isMaximized());
+  EXPECT_EQ(V().Main().size(), QSize(1000, 640));
+  EXPECT_EQ(V().Main().dockWidgetArea(&V().Main().PanelDock()), Qt::LeftDockWidgetArea);
+  // A fresh start (a run without a user) ignores it.
+  viewer.reset();
+  V().Show(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(V().Main().isMaximized());
+  EXPECT_EQ(V().Main().dockWidgetArea(&V().Main().PanelDock()), Qt::RightDockWidgetArea);
+}
+
+TEST_F(ViewerTest, AValueOfTenMegabytesIsShownInPartAndKeptWhole) {
+  viewer::ObjectTree& tree = V().Host().Tree();
+  const std::string huge(10'000'000, 'v');
+  const ItemId layer = tree.AddGroup(0, "L" + huge);
+  tree.AddFeature(
+      layer, "f1",
+      viewer::FeatureData{"f1", 1, 2, 0,
+                          "<FieldsData><note t=\"0,254\">" + huge + "</note></FieldsData>"});
+  V().Main().AssignLayer(layer);
+  V().Show(true);
+  QCoreApplication::processEvents();
+  // The table shows the first characters; the list view keeps the value whole.
+  const forms::ListView& list = V().Panel().ListView1;
+  ASSERT_EQ(list.RowCount(), 1);
+  const int note = list.ColumnCount();
+  EXPECT_EQ(list.Cell(1, note).size(), huge.size());
+  const QAbstractItemModel& table = *V().PanelView().Table().model();
+  const QModelIndex cell = table.index(0, note - 1);
+  EXPECT_EQ(table.data(cell, Qt::DisplayRole).toString().size(), kShownCharacters + 1);
+  EXPECT_LE(table.data(cell, Qt::ToolTipRole).toString().size(), 2 * kShownCharacters);
+  // The tree the same.
+  ObjectTreeModel& model = V().Main().TreeModel();
+  EXPECT_EQ(model.data(model.IndexOf(layer), Qt::DisplayRole).toString().size(),
+            kShownCharacters + 1);
+  V().PanelView().Table().viewport()->repaint();
+  V().Main().TreeView().viewport()->repaint();
 }
 
 TEST(ViewerOptions, CommandLine) {

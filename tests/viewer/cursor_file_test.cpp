@@ -1,6 +1,7 @@
 // Reading Windows cursor files: the project's own crosshair, images of every supported depth,
 // and files that hold no cursor the viewer can show.
 #include "viewer/cursor_file.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,8 +202,8 @@ TEST(CursorFile, FilesWithoutAReadableCursor) {
 }
 
 TEST(CursorFile, ReadsOnlyRegularFilesOfReasonableSize) {
-  const fs::path dir = fs::temp_directory_path() / "vx_cursor_file_test";
-  fs::create_directories(dir);
+  const vx::testing::TempFolder folder("vx_cursor_file");
+  const fs::path& dir = folder.path();
   Image good;
   good.colour = {{0}, {0}};
   good.mask = {{0}, {0}};
@@ -221,7 +222,6 @@ TEST(CursorFile, ReadsOnlyRegularFilesOfReasonableSize) {
   EXPECT_FALSE(ReadCursorFile((dir / "missing.cur").string()));
   EXPECT_FALSE(ReadCursorFile(dir.string()));
   EXPECT_FALSE(ReadCursorFile(""));
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -23,7 +24,9 @@
 
 #include "tests/viewer/gdal_test_support.h"
 #include "viewer/csv_cells.h"
+#include "viewer/host_core.h"
 #include "viewer/layer_base_info.h"
+#include "viewer/shape_plugin.h"
 
 namespace vx::viewer {
 namespace {
@@ -349,6 +352,46 @@ TEST_F(GdalImportTest, ShapefileKeepsDeclaredWidthsAndCodes) {
             (std::vector<std::string>{"A &amp; B", "1.500", "42"}));
   // A shapefile has no nulls for numbers in every GDAL version; the text still has three fields.
   EXPECT_EQ(ParseText(objects[1]->attributeText).names.size(), 3u);
+}
+
+TEST_F(GdalImportTest, AShapefileWrittenByTheExportReadsBackItsIntegersExactly) {
+  // 64-bit integers at both ends of their range need a field of 20 digits, which GDAL alone
+  // reads as a real (INT64_MAX would come back as 9223372036854775808); beside them a small
+  // 64-bit integer and a real, whose types stay what they were.
+  const LayerFixture source{
+      "counts",
+      wkbPoint,
+      {{"count", OFTInteger64}, {"small", OFTInteger64}, {"ratio", OFTReal}},
+      {{"POINT (1 2)", {GIntBig{std::numeric_limits<std::int64_t>::max()}, GIntBig{12}, 2.5}},
+       {"POINT (3 4)", {GIntBig{std::numeric_limits<std::int64_t>::min()}, GIntBig{-3}, -0.125}},
+       {"POINT (5 6)", {GIntBig{0}, GIntBig{7}, 1.0}}}};
+  WriteDataset("GPKG", dir / "counts.gpkg", {source});
+  auto core = std::make_shared<HostCore>();
+  const ItemId loaded =
+      ImportDataset(core->tree, (dir / "counts.gpkg").string()).layers.at(0).group;
+  ShapePlugin(core).Export(loaded, "<FileName>" + (dir / "counts.shp").string() + "</FileName>");
+  ObjectTree back;
+  const ItemId reloaded = ImportDataset(back, (dir / "counts.shp").string()).layers.at(0).group;
+
+  // Each feature's integers as the panel cuts them, and each field's type and code, as loaded.
+  const auto values = [](const ObjectTree& t, ItemId group) {
+    std::set<std::vector<std::string>> rows;  // the export need not keep the order
+    for (ItemId id : t.Children(group))
+      rows.insert(PanelCut(t.AttributeText(id), 2));
+    return rows;
+  };
+  const auto types = [](const ObjectTree& t, ItemId group) {
+    std::vector<std::pair<std::string, int>> out;
+    const std::optional<LayerBaseInfo> info =
+        ParseLayerBaseInfo(t.ClientData(group, "LayerBaseInfo"));
+    if (!info) return out;
+    for (const LayerFieldInfo& f : info->fields)
+      out.emplace_back(f.type, f.code);
+    return out;
+  };
+  EXPECT_EQ(values(back, reloaded), values(core->tree, loaded));
+  EXPECT_EQ(values(back, reloaded).count({"9223372036854775807", "12"}), 1u);
+  EXPECT_EQ(types(back, reloaded), types(core->tree, loaded));
 }
 
 TEST_F(GdalImportTest, CsvWithCoordinateColumnsLoadsAsPoints) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/error.h"
+#include "tests/temp_folder.h"
 #include "viewer/viewer_host.h"
 
 namespace vx::viewer {
@@ -94,11 +95,59 @@ TEST(MapView, ZoomStaysWithinPositiveNormalScales) {
   EXPECT_LE(window.GetCamera().scale, std::numeric_limits<double>::max());
   EXPECT_TRUE(std::isfinite(window.GetCamera().centerX));
   EXPECT_TRUE(std::isfinite(window.GetCamera().centerY));
+  // Zoomed out as far as it goes, the view's corners are still map points.
+  for (const auto& [x, y] : {std::pair{0, 0}, {800, 600}}) {
+    EXPECT_TRUE(std::isfinite(window.PixelToMap(x, y).x)) << x;
+    EXPECT_TRUE(std::isfinite(window.PixelToMap(x, y).y)) << y;
+  }
   const Camera before = window.GetCamera();
   for (double factor : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
     window.ZoomAt(10, 10, factor);
   EXPECT_EQ(window.GetCamera().scale, before.scale);
   EXPECT_EQ(window.GetCamera().centerX, before.centerX);
+}
+
+TEST(MapView, TheGroundIsTheGlobeOrTheDataGrownByHalf) {
+  const struct {
+    const char* what;
+    Extent data;
+    bool geographic;
+    Extent ground;
+  } cases[] = {
+      {"cities", {-120, -40, 150, 60}, true, kGlobe},
+      {"past the antimeridian", {170, 50, 190, 70}, true, {-180, -90, 190, 90}},
+      {"a plane", {0, 0, 10, 20}, false, {-5, -10, 15, 30}},
+      {"one point", {3, 4, 3, 4}, false, {2, 3, 4, 5}},
+      {"a line", {0, 7, 10, 7}, false, {-5, 6, 15, 8}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GroundOf(c.data, c.geographic), c.ground) << c.what;
+
+  // A press anywhere on the ground hits the map; beyond it nothing.
+  ViewerHost host;
+  const ItemId layer = host.Tree().AddGroup(0, "L");
+  host.Tree().AddFeature(layer, "a", FeatureData{"a", 0, 0, 0, ""});
+  host.Tree().AddFeature(layer, "b", FeatureData{"b", 10, 10, 0, ""});
+  host.Window().SetCamera(Camera{5, 5, 1, 100, 100});  // x -45..55, y -45..55
+  host.Window().SetGround(GroundOf(*host.MapExtent(), false));
+  const struct {
+    std::int32_t px, py, hit;
+    double x, y;
+  } presses[] = {
+      {50, 50, kHitMap, 5, 5},      // on the data
+      {45, 55, kHitMap, 0, 0},      // its corner
+      {41, 50, kHitMap, -4, 5},     // off the data, on the ground
+      {40, 60, kHitMap, -5, -5},    // the ground's corner
+      {39, 50, kHitNothing, 0, 0},  // beyond it
+      {50, 70, kHitNothing, 0, 0},
+  };
+  for (const auto& p : presses) {
+    Variant hit, x, h, y, extra;
+    host.PixelToWorld(p.px, p.py, hit, x, h, y, extra);
+    EXPECT_EQ(hit, Variant(p.hit)) << p.px << "," << p.py;
+    EXPECT_EQ(x, Variant(p.x)) << p.px << "," << p.py;
+    EXPECT_EQ(y, Variant(p.y)) << p.px << "," << p.py;
+  }
 }
 
 TEST(MapView, FitsTheCameraToTheDataAndResizes) {
@@ -145,7 +194,8 @@ TEST(MapView, FitsTheCameraToTheDataAndResizes) {
 TEST(MapView, AnUnreadableCursorFileKeepsTheDefaultCursor) {
   namespace fs = std::filesystem;
   const fs::path good = fs::read_symlink("/proc/self/exe").parent_path() / "cursor_m.cur";
-  const fs::path bad = fs::temp_directory_path() / "vx_map_view_bad.cur";
+  const vx::testing::TempFolder folder("vx_map_view");
+  const fs::path bad = folder / "bad.cur";
   std::ofstream(bad) << "not a cursor";
   ViewerHost host;
   host.SetMouseMode(1);
@@ -156,14 +206,13 @@ TEST(MapView, AnUnreadableCursorFileKeepsTheDefaultCursor) {
   host.SetMouseMode(0);
   EXPECT_EQ(host.ShownCursor(), nullptr);  // the picking cursor shows in mouse mode 1 only
   host.SetMouseMode(1);
-  for (const fs::path& path : {bad, fs::temp_directory_path() / "vx_no_such.cur", fs::path()}) {
+  for (const fs::path& path : {bad, folder / "no_such.cur", fs::path()}) {
     host.SetCursorFile(good.string());
     EXPECT_NO_THROW(host.SetCursorFile(path.string()));
     EXPECT_EQ(host.CursorFile(), path.string());
     EXPECT_FALSE(host.CursorFileImage().has_value());
     EXPECT_EQ(host.ShownCursor(), nullptr);
   }
-  fs::remove(bad);
 }
 
 TEST(MapView, AFailingSinkStopsNeitherTheOthersNorTheViewer) {

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <optional>
+#include <random>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -294,6 +301,208 @@ TEST(ObjectTree, RecordsOfRemovedObjectsAreWonBack) {
     ASSERT_EQ(tree.Name(item), id);
   }
   EXPECT_EQ(tree.ItemOfObject("5:7"), 0);
+}
+
+// A batch of features added at once gives the items, records and lookups that adding them one
+// by one gives, stops at an object ID already taken and goes on from there when asked.
+TEST(ObjectTree, BatchesAddWhatSingleAddsAdd) {
+  const std::vector<AttributeField> fields = {{"Name", 0, 20}, {"Pop", 1, 0}};
+  const std::uint8_t line[] = {1, 2, 0, 0, 0, 0, 0, 0, 0};  // any bytes: kept as they are
+  struct Row {
+    std::string id;
+    std::vector<std::string_view> values;
+    GeometryRef geometry;
+    std::span<const std::uint8_t> wkb;
+  };
+  const std::vector<Row> rows = {
+      {"b:1", {"Paris", "2"}, {}, {}},
+      {"b:2", {"", ""}, {GeometryKind::None, false}, {}},
+      {"taken", {"x"}, {GeometryKind::Position, true}, {}},
+      {"b:4", {}, {GeometryKind::Wkb, false}, line},
+      {"b:5", {"Z\xc3\xbcrich &amp;"}, {}, {}},
+  };
+  ObjectTree single, batched;
+  for (ObjectTree* tree : {&single, &batched}) {
+    tree->AddLayout(std::make_shared<const AttributeLayout>(fields));
+    tree->AddGroup(0, "g");
+    tree->AddFeature(0, "t", FeatureData{"taken", 0, 0, 0, ""});
+  }
+  FeatureBatch batch(1, fields.size());
+  std::vector<LayoutFeature> features;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& r = rows[i];
+    features.push_back({r.id, {double(i), 2, 3}, 1, std::nullopt, r.values, r.geometry, r.wkb});
+    batch.Add(features.back());
+    single.AddFeature(1, features.back());
+  }
+  EXPECT_EQ(batched.AddFeatures(1, batch, 0, 2), 2u);  // up to a row
+  EXPECT_EQ(batched.AddFeatures(1, batch, 2), 2u);     // "taken" is
+  EXPECT_EQ(batched.AddFeatures(1, batch, 3), rows.size());
+  EXPECT_EQ(batched.AddFeatures(99, batch, 0), 0u);  // no such parent: nothing
+  ASSERT_EQ(batched.LastId(), single.LastId());
+  for (ItemId id = 1; id <= single.LastId(); ++id) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(batched.Name(id), single.Name(id));
+    EXPECT_EQ(batched.Parent(id), single.Parent(id));
+    EXPECT_EQ(batched.AttributeText(id), single.AttributeText(id));
+    EXPECT_EQ(batched.Position(id).has_value(), single.Position(id).has_value());
+    if (single.Position(id)) {
+      EXPECT_EQ(batched.Position(id)->x, single.Position(id)->x);
+    }
+    EXPECT_EQ(batched.Geometry(id).kind, single.Geometry(id).kind);
+    EXPECT_EQ(batched.Geometry(id).hasZ, single.Geometry(id).hasZ);
+    EXPECT_TRUE(std::ranges::equal(batched.Wkb(id), single.Wkb(id)));
+    EXPECT_EQ(batched.ItemOfObject(single.ObjectId(id)), single.ItemOfObject(single.ObjectId(id)));
+  }
+  // A row read back is the feature that was added.
+  std::vector<std::string_view> values;
+  const LayoutFeature back = batch.Row(3, values);
+  EXPECT_EQ(back.objectId, "b:4");
+  EXPECT_EQ(values, (std::vector<std::string_view>{"", ""}));
+  EXPECT_EQ(back.geometry.kind, GeometryKind::Wkb);
+  EXPECT_TRUE(std::ranges::equal(back.wkb, line));
+}
+
+// Objects leaving the tree in every way (removed alone or with their group, detached, restored,
+// discarded) while others come, some under object IDs that left just before, one at a time or
+// in batches: the object ID index answers what a plain map of the live objects answers, and an
+// add is refused exactly when the map holds its ID. Enough of them leave for the index's entries
+// of gone objects to be swept out many times over, and for the records to be compacted.
+TEST(ObjectTree, ObjectLookupsFollowEveryRemoval) {
+  const std::vector<AttributeField> fields = {{"Name", 0, 20}};
+  ObjectTree tree;
+  tree.AddLayout(std::make_shared<const AttributeLayout>(fields));
+  std::mt19937 rng(4242);
+  constexpr int kIds = 1500;
+  const auto someId = [&] { return "id" + std::to_string(rng() % kIds); };
+  std::map<std::string, ItemId> live;  // object ID -> item, the model
+  std::vector<ItemId> groups = {tree.AddGroup(0, "g")};
+  std::vector<ItemId> detached;
+  const std::string text(200, 't');  // records large enough to be compacted
+  // Whether the lookups of `ids` agree with the model.
+  const auto agree = [&](const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) {
+      const auto it = live.find(id);
+      const ItemId expected = it == live.end() ? 0 : it->second;
+      if (tree.ItemOfObject(id) != expected) return ::testing::AssertionFailure() << id;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  // Drops from the model every object in the subtree of `id`.
+  const auto forget = [&](ItemId id) {
+    std::erase_if(live, [&](const auto& entry) {
+      for (ItemId a = entry.second; a != 0; a = tree.Parent(a))
+        if (a == id) return true;
+      return false;
+    });
+  };
+  std::vector<std::string> all;
+  for (int i = 0; i < kIds; ++i)
+    all.push_back("id" + std::to_string(i));
+  for (int step = 0; step < 30'000; ++step) {
+    const int op = static_cast<int>(rng() % 100);
+    const ItemId group = groups[rng() % groups.size()];
+    std::vector<std::string> touched;
+    if (op < 45) {  // add one
+      const std::string id = someId();
+      const ItemId item = tree.AddFeature(group, id, FeatureData{id, 0, 0, 0, text});
+      ASSERT_EQ(item == 0, live.contains(id)) << id;
+      if (item != 0) live[id] = item;
+      touched.push_back(id);
+    } else if (op < 50) {  // add a batch, which stops at a taken ID
+      FeatureBatch batch(1, fields.size());
+      std::vector<std::string> ids(1 + rng() % 8);
+      for (std::string& id : ids) {
+        id = someId();
+        const std::string_view values[] = {"v"};
+        batch.Add({id, {}, 1, std::nullopt, values});
+      }
+      std::size_t expected = 0;
+      std::set<std::string> taken;
+      while (expected < ids.size() && !live.contains(ids[expected]) &&
+             taken.insert(ids[expected]).second)
+        ++expected;
+      const ItemId first = tree.LastId() + 1;
+      ASSERT_EQ(tree.AddFeatures(group, batch), expected);
+      for (std::size_t i = 0; i < expected; ++i)
+        live[ids[i]] = first + static_cast<ItemId>(i);
+      touched = ids;
+    } else if (op < 80 && !live.empty()) {  // remove one, or detach it
+      auto it = live.begin();
+      std::advance(it, rng() % live.size());
+      const ItemId item = it->second;
+      touched.push_back(it->first);
+      live.erase(it);
+      if (op < 70) {
+        tree.Remove(item);
+      } else {
+        ASSERT_TRUE(tree.Detach(item));
+        detached.push_back(item);
+      }
+    } else if (op < 85 && !detached.empty()) {  // restore or discard one detached
+      const std::size_t k = rng() % detached.size();
+      const ItemId item = detached[k];
+      detached.erase(detached.begin() + static_cast<std::ptrdiff_t>(k));
+      if (op < 83) {
+        // Its ID may have been taken meanwhile: then it stays detached, and goes.
+        const bool restored = tree.Restore(item, groups[0], 0);
+        if (restored) {
+          ASSERT_TRUE(tree.IsObject(item));
+          const std::string objectId(tree.ObjectId(item));
+          ASSERT_FALSE(live.contains(objectId)) << objectId;
+          live[objectId] = item;
+          touched.push_back(objectId);
+        } else {
+          tree.Discard(item);
+        }
+      } else {
+        tree.Discard(item);
+      }
+    } else if (op < 88) {  // a new group
+      groups.push_back(tree.AddGroup(groups[rng() % groups.size()], "g"));
+    } else if (op < 90 && groups.size() > 1) {  // a group goes with what it holds
+      const std::size_t k = 1 + rng() % (groups.size() - 1);
+      const ItemId gone = groups[k];
+      forget(gone);
+      tree.Remove(gone);
+      std::erase_if(groups, [&](ItemId g) { return !tree.Exists(g); });
+    }
+    ASSERT_TRUE(agree(touched)) << "step " << step;
+    if (step % 500 == 0) {
+      ASSERT_TRUE(agree(all)) << "step " << step;
+    }
+  }
+  ASSERT_TRUE(agree(all));
+}
+
+// Lookups that try guessed items first, and then the items near others, answer what the hash
+// lookup answers, whatever the guesses and the items they start from are: right, wrong, dead,
+// not objects, unknown, near the ends of the IDs or far from the object; nor does fetching
+// ahead from any item in any step change an answer.
+TEST(ObjectTree, GuessedLookupsAnswerWhatTheIndexAnswers) {
+  ObjectTree tree;
+  const ItemId group = tree.AddGroup(0, "g");
+  for (int i = 0; i < 100; ++i) {
+    tree.AddFeature(group, std::to_string(i), Obj("o" + std::to_string(i)));
+    if (i % 10 == 0) tree.AddGroup(group, "o" + std::to_string(i));  // named as an object ID
+  }
+  const ItemId o3 = tree.ItemOfObject("o3");
+  tree.Remove(o3);
+  tree.Remove(tree.ItemOfObject("o50"));
+  tree.AddFeature(group, "again", Obj("o50"));
+  for (ItemId a = -2; a <= tree.LastId() + 2; ++a) {
+    for (const ItemId step : {0, 1, -1, 7, -8, tree.LastId(), std::numeric_limits<ItemId>::max(),
+                              std::numeric_limits<ItemId>::min()})
+      tree.PrefetchAhead(a, step);
+    for (int i = 0; i < 101; i += 7) {
+      const std::string id = "o" + std::to_string(i);
+      const ItemId guesses[] = {a, a + 1, group};
+      const ItemId around[] = {a, tree.LastId() - a};
+      ASSERT_EQ(tree.ItemOfObject(id, guesses, around), tree.ItemOfObject(id)) << id << " " << a;
+      ASSERT_EQ(tree.ItemOfObject(id, {}, around), tree.ItemOfObject(id)) << id << " " << a;
+    }
+  }
+  EXPECT_EQ(tree.ItemOfObject("o3", std::vector<ItemId>{o3}, std::vector<ItemId>{o3 - 1}), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // place, and very deep nesting.
 #include "viewer/scene_file.h"
 #include "tests/raised_error.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +177,8 @@ TEST(SceneFile, HundredThousandLevelsDeep) {
 }
 
 TEST(SceneFile, LoadsFromAFile) {
-  const auto path =
-      std::filesystem::temp_directory_path() /
-      ("vx_scene_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+  const testing::TempFolder folder("vx_scene");
+  const auto path = folder / "scene.json";
   {
     std::ofstream(path)
         << R"({"layers": [{"group": "g", "children": [{"object": "a", "x": 1, "y": 2}]}]})";

@@ -2,7 +2,6 @@
 // short names, .prj and .cpg), how it replaces a shapefile, and what a failed export leaves.
 #include <gtest/gtest.h>
 #include <ogr_geometry.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,11 +14,14 @@
 #include <vector>
 
 #include "tests/raised_error.h"
+#include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
+#include "viewer/export_values.h"
 #include "viewer/gdal_import.h"
 #include "viewer/host_core.h"
 #include "viewer/layer_base_info.h"
 #include "viewer/shape_plugin.h"
+#include "viewer/shape_schema.h"
 
 namespace vx::viewer {
 namespace {
@@ -28,6 +30,7 @@ namespace fs = std::filesystem;
 using vx::testing::RaisedError;
 using vx::testing::ReadShapefile;
 using vx::testing::ShapefileContents;
+using vx::testing::TempFolder;
 using Values = std::vector<std::optional<std::string>>;
 using Numbers = std::vector<std::optional<double>>;
 
@@ -49,14 +52,23 @@ constexpr const char* kParcels = R"({"type": "FeatureCollection", "features": [
    "population_total": null, "population_urban": 7},
   "geometry": {"type": "Polygon", "coordinates": [[[10,10],[12,10],[12,12],[10,10]]]}}]})";
 
+// Dates, times and date-times, and numbers that need every digit a double has, or very many.
+constexpr const char* kMeasures = R"({"type": "FeatureCollection", "features": [
+ {"type": "Feature", "properties": {"day": "2024-01-02", "at": "10:20:30",
+   "stamp": "2024-01-02T10:20:30", "ratio": 2.5, "huge": 1e200, "fine": 1e-20,
+   "exact": 0.30000000000000004, "count": 9223372036854775807, "small": 123456789012345678},
+  "geometry": {"type": "Point", "coordinates": [1, 2]}},
+ {"type": "Feature", "properties": {"day": "1999-12-31", "at": "23:59:59.5",
+   "stamp": "2024-01-02T10:20:30.5+02:00", "ratio": -1e-7, "huge": -3, "fine": 5,
+   "exact": 1, "count": -9223372036854775808, "small": -12},
+  "geometry": {"type": "Point", "coordinates": [3, 4]}},
+ {"type": "Feature", "properties": {"day": null, "at": null, "stamp": null, "ratio": null,
+   "huge": null, "fine": null, "exact": null, "count": null, "small": null},
+  "geometry": {"type": "Point", "coordinates": [5, 6]}}]})";
+
 class ShapePluginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vx_shape_plugin_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { dir = folder.path(); }
 
   ObjectTree& Tree() { return core->tree; }
   std::string Path(const std::string& name) const { return (dir / name).string(); }
@@ -79,6 +91,20 @@ class ShapePluginTest : public ::testing::Test {
     Write("parcels.geojson", kParcels);
     return ImportDataset(Tree(), Path("parcels.geojson")).layers.at(0).group;
   }
+  // The values of the element `key` of the attribute texts of `group`'s children, as the
+  // panel's table shows them (nullopt for an empty one).
+  Values TableValues(ItemId group, std::string_view key) {
+    Values values;
+    AttributeTextReader reader;
+    for (ItemId child = Tree().FirstChild(group); child != 0; child = Tree().NextSibling(child)) {
+      std::optional<std::string> value;
+      EXPECT_TRUE(reader.Read(Tree().AttributeText(child)));
+      for (const AttributeTextField& f : reader.Fields())
+        if (f.name == key && !f.value.empty()) value = std::string(f.value);
+      values.push_back(value);
+    }
+    return values;
+  }
   // A group of feature objects with these attribute texts, each at a point.
   ItemId GroupOf(const std::vector<std::string>& texts) {
     const ItemId group = Tree().AddGroup(0, "g");
@@ -94,6 +120,7 @@ class ShapePluginTest : public ::testing::Test {
 
   std::shared_ptr<HostCore> core = std::make_shared<HostCore>();
   ShapePlugin plugin{core};
+  TempFolder folder{"vx_shape_plugin"};
   fs::path dir;
 };
 
@@ -126,6 +153,40 @@ TEST_F(ShapePluginTest, WritesTheLoadedGeometriesAndTheSchemasFields) {
   }
   EXPECT_EQ(Read("out.cpg"), "UTF-8");
   EXPECT_NE(Read("out.prj").find("WGS"), std::string::npos);
+}
+
+TEST_F(ShapePluginTest, EveryValueReadsBackAsTheTableShowsIt) {
+  Write("measures.geojson", kMeasures);
+  const ImportResult loaded = ImportDataset(Tree(), Path("measures.geojson"));
+  const ItemId layer = loaded.layers.at(0).group;
+  const std::optional<LayerBaseInfo> info =
+      ParseLayerBaseInfo(Tree().ClientData(layer, "LayerBaseInfo"));
+  ASSERT_TRUE(info);
+  std::vector<std::string> sourceTypes;
+  for (const LayerFieldInfo& f : info->fields)
+    sourceTypes.push_back(f.type);
+  ASSERT_EQ(sourceTypes, (std::vector<std::string>{"Date", "Time", "DateTime", "Real", "Real",
+                                                   "Real", "Real", "Integer64", "Integer64"}));
+  Export(layer, Path("m.shp"));
+  const ShapefileContents shp = ReadShapefile(Path("m.shp"), true);
+  ASSERT_TRUE(shp.opened);
+  EXPECT_EQ(shp.fieldTypes,
+            (std::vector<OGRFieldType>{OFTDate, OFTString, OFTString, OFTReal, OFTReal, OFTReal,
+                                       OFTReal, OFTInteger64, OFTInteger64}));
+  // Dates as dates; a shapefile has no time of day, so times and date-times stay the texts
+  // the table shows.
+  for (const char* text : {"day", "at", "stamp"})
+    EXPECT_EQ(shp.Column(text), TableValues(layer, text)) << text;
+  for (const char* real : {"ratio", "huge", "fine", "exact"}) {
+    std::vector<std::optional<double>> shown;
+    for (const auto& v : TableValues(layer, real))
+      shown.push_back(v ? ParseReal(*v) : std::nullopt);
+    EXPECT_EQ(shp.Numbers(real), shown) << real;
+  }
+  EXPECT_EQ(shp.Column("count"), TableValues(layer, "count"));
+  EXPECT_EQ(shp.Column("small"), TableValues(layer, "small"));
+  // Eighteen digits read back as 64-bit integers without asking GDAL to look at the values.
+  EXPECT_EQ(ReadShapefile(Path("m.shp")).fieldTypes.back(), OFTInteger64);
 }
 
 TEST_F(ShapePluginTest, WithoutAReadableSchemaTheAttributeTextTypesTheFields) {
@@ -173,6 +234,9 @@ TEST_F(ShapePluginTest, AnExistingShapefileIsReplacedWithItsSideFiles) {
 TEST_F(ShapePluginTest, AFailedExportReportsWhyAndLeavesTheFolderAsItWas) {
   const ItemId mixed = Parcels();
   Tree().AddFeature(mixed, "point", FeatureData{"point", 1, 2, 0, ""});
+  // 1e300 needs 301 digits before the point, 2.5 one after it.
+  const ItemId unfit = GroupOf({"<FieldsData><ratio t=\"2,8\">1e+300</ratio></FieldsData>",
+                                "<FieldsData><ratio t=\"2,8\">2.5</ratio></FieldsData>"});
   Write("file", "a file, not a folder");
   Write("kept.shp", "old");
   Write("kept.dbf", "old");
@@ -188,6 +252,8 @@ TEST_F(ShapePluginTest, AFailedExportReportsWhyAndLeavesTheFolderAsItWas) {
       {"a folder at the path", mixed, Path("folder.shp"), "a folder has that name"},
       {"another extension", mixed, Path("x.dbf"), "ends in .shp"},
       {"mixed kinds", mixed, Path("kept.shp"), "mix points, lines and polygons"},
+      {"a number no field holds exactly", unfit, Path("kept.shp"),
+       "field 'ratio' holds numbers too large or too precise"},
   };
   const std::map<std::string, std::string> before = Folder();
   for (const auto& c : cases) {

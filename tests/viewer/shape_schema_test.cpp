@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,108 @@ TEST(AttributeTextReader, DecodesValuesAndRefusesWhatIsNoAttributeText) {
   for (const char* bad : {"", "<FieldsData><A>1</B></FieldsData>", "<Other><A>1</A></Other>"}) {
     EXPECT_FALSE(reader.Read(bad)) << bad;
     EXPECT_TRUE(reader.Fields().empty());
+  }
+}
+
+// The reader's own scan of plain texts against the XML parser, over texts mostly in the form the
+// viewer writes and partly off it in every way a text can be: the same verdict and the same
+// fields, names, types and values.
+TEST(AttributeTextReader, ScanReadsWhatTheParserReads) {
+  const std::vector<std::string> opens = {"<FieldsData>",
+                                          "<FieldsData>",
+                                          "<FieldsData>",
+                                          "<FieldsData AnnotationID=\"L:1\">",
+                                          "<FieldsData AnnotationID=\"a&amp;b\">",
+                                          "<FieldsData AnnotationID='x'>",
+                                          "<FieldsData >",
+                                          " <FieldsData>",
+                                          "<?xml version=\"1.0\"?><FieldsData>",
+                                          "<Doc><FieldsData>",
+                                          "<FieldsData\tAnnotationID=\"1\">",
+                                          "<fieldsdata>"};
+  const std::vector<std::string> closes = {
+      "</FieldsData>",       "</FieldsData>",     "</FieldsData>",
+      "</FieldsData> ",      "</FieldsData><X/>", "",
+      "</FieldsData></Doc>", "</FieldsData >",    "</fieldsdata>"};
+  const std::vector<std::string> names = {"name", "Pop", "_x", "a.b", "a-b", "\xC3\xBC",
+                                          "n1",   "1n",  ":a", "a:b", "-a",  "a\xFF"};
+  const std::vector<std::string> attributes = {"",
+                                               "",
+                                               " t=\"0,20\"",
+                                               " t=\"1,9\"",
+                                               " t=\"2\"",
+                                               " t=\"\"",
+                                               " t='1'",
+                                               " t=\"a&amp;b\"",
+                                               " t=\"x\ty\"",
+                                               " t=\"<\"",
+                                               " u=\"1\"",
+                                               " t=\"1\" u=\"2\"",
+                                               " t = \"1\"",
+                                               " t=\"1\"  "};
+  const std::vector<std::string> pieces = {"a",
+                                           "Paris",
+                                           " ",
+                                           "0.5",
+                                           "&amp;",
+                                           "&lt;",
+                                           "&gt;",
+                                           "&quot;",
+                                           "&apos;",
+                                           "&#233;",
+                                           "&#x41;",
+                                           "&foo;",
+                                           "&",
+                                           "&amp",
+                                           ">",
+                                           "\"",
+                                           "'",
+                                           "\t",
+                                           "\n",
+                                           "\r",
+                                           "\r\n",
+                                           "]]>",
+                                           "\xC3\xBC",
+                                           "\xFF",
+                                           "<![CDATA[x]]>",
+                                           "<!--c-->",
+                                           "<b>i</b>",
+                                           std::string(1, '\0')};
+  const std::vector<std::string> between = {"", "", "", "", "", "", " ", "\n", "text", "<!--c-->"};
+  std::mt19937 rng(2024);
+  const auto pick = [&rng](const std::vector<std::string>& from, std::size_t plain) {
+    // The first `plain` entries are the plain ones; three picks in four are among them.
+    return from[rng() % 4 != 0 ? rng() % plain : rng() % from.size()];
+  };
+  AttributeTextReader scan;
+  AttributeTextReader parser(AttributeTextReader::Reading::Parser);
+  for (int i = 0; i < 20'000; ++i) {
+    std::string text = pick(opens, 4);
+    const std::size_t fields = rng() % 6;
+    for (std::size_t f = 0; f < fields; ++f) {
+      const std::string name = pick(names, 7);
+      text += "<" + name + pick(attributes, 5);
+      if (rng() % 50 == 0) {
+        text += "/>";
+        continue;
+      }
+      text += ">";
+      for (std::size_t k = rng() % 5; k > 0; --k)
+        text += pick(pieces, 10);
+      const int end = static_cast<int>(rng() % 40);
+      text += end == 0 ? "</" + name + " >" : end == 1 ? "</other>" : "</" + name + ">";
+      text += pick(between, 6);
+    }
+    text += pick(closes, 3);
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const bool read = parser.Read(text);
+    ASSERT_EQ(scan.Read(text), read);
+    ASSERT_EQ(scan.Fields().size(), parser.Fields().size());
+    for (std::size_t f = 0; f < parser.Fields().size(); ++f) {
+      EXPECT_EQ(scan.Fields()[f].name, parser.Fields()[f].name);
+      EXPECT_EQ(scan.Fields()[f].type, parser.Fields()[f].type);
+      EXPECT_EQ(scan.Fields()[f].value, parser.Fields()[f].value);
+    }
   }
 }
 

@@ -20,13 +20,25 @@ struct ShapefileContents {
   std::string srs;  // "AUTHORITY:CODE", "other" or "" without one
   std::vector<std::string> fieldNames;
   std::vector<OGRFieldType> fieldTypes;
+  std::vector<int> fieldWidths;
+  std::vector<int> fieldPrecisions;
   struct Row {
     std::vector<std::optional<std::string>> values;  // nullopt for NULL
+    std::vector<std::optional<double>> numbers;      // the values of real fields as read
     std::string wkt;                                 // "" without geometry
     std::unique_ptr<OGRGeometry> geometry;
   };
   std::vector<Row> rows;
 
+  // The numbers of real field `name`, one per row.
+  std::vector<std::optional<double>> Numbers(const std::string& name) const {
+    std::vector<std::optional<double>> out;
+    for (std::size_t f = 0; f < fieldNames.size(); ++f)
+      if (fieldNames[f] == name)
+        for (const Row& r : rows)
+          out.push_back(r.numbers[f]);
+    return out;
+  }
   // The values of field `name`, one per row.
   std::vector<std::optional<std::string>> Column(const std::string& name) const {
     std::vector<std::optional<std::string>> out;
@@ -38,11 +50,16 @@ struct ShapefileContents {
   }
 };
 
-inline ShapefileContents ReadShapefile(const std::string& path) {
+// Reads the shapefile at `path`; `adjustTypes` has GDAL look at the values of a number field
+// without decimals to tell 64-bit integers from reals (it reads one of 19 digits or more as a
+// real otherwise).
+inline ShapefileContents ReadShapefile(const std::string& path, bool adjustTypes = false) {
   GDALAllRegister();
   ShapefileContents c;
   constexpr const char* kShapefile[] = {"ESRI Shapefile", nullptr};
-  GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR, kShapefile));
+  constexpr const char* kAdjust[] = {"ADJUST_TYPE=YES", nullptr};
+  GDALDatasetUniquePtr ds(
+      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR, kShapefile, adjustTypes ? kAdjust : nullptr));
   if (!ds || ds->GetLayerCount() != 1) return c;
   c.opened = true;
   OGRLayer* layer = ds->GetLayer(0);
@@ -59,14 +76,19 @@ inline ShapefileContents ReadShapefile(const std::string& path) {
   for (int i = 0; i < defn->GetFieldCount(); ++i) {
     c.fieldNames.emplace_back(defn->GetFieldDefn(i)->GetNameRef());
     c.fieldTypes.push_back(defn->GetFieldDefn(i)->GetType());
+    c.fieldWidths.push_back(defn->GetFieldDefn(i)->GetWidth());
+    c.fieldPrecisions.push_back(defn->GetFieldDefn(i)->GetPrecision());
   }
   for (auto& feature : *layer) {
     ShapefileContents::Row row;
     for (int i = 0; i < defn->GetFieldCount(); ++i) {
-      if (feature->IsFieldSetAndNotNull(i))
+      if (feature->IsFieldSetAndNotNull(i)) {
         row.values.emplace_back(feature->GetFieldAsString(i));
-      else
+        row.numbers.emplace_back(feature->GetFieldAsDouble(i));
+      } else {
         row.values.emplace_back(std::nullopt);
+        row.numbers.emplace_back(std::nullopt);
+      }
     }
     if (const OGRGeometry* g = feature->GetGeometryRef()) {
       row.wkt = g->exportToWkt();

@@ -1,6 +1,7 @@
 // Opening a source as both programs do: which .json files are scenes, the scene's own errors,
 // and the layer group a user names.
 #include "viewer/source_file.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,8 @@ class SourceFileTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vx_source_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  vx::testing::TempFolder folder_{"vx_source"};
+  const std::filesystem::path dir_ = folder_.path();
 };
 
 TEST_F(SourceFileTest, WhichJsonFilesAreScenes) {

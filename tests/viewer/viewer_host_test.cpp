@@ -7,6 +7,8 @@
 
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "host/kx_item.h"
 #include "host/kx_object.h"
@@ -316,6 +318,40 @@ TEST_F(ViewerHostTest, PixelToWorldPicksInsideTheExtent) {
   EXPECT_EQ(hit, Variant(kHitMap));
   EXPECT_DOUBLE_EQ(x.AsDouble(), 0);
   EXPECT_DOUBLE_EQ(y.AsDouble(), 55);
+}
+
+// Object IDs are mapped to their items whatever order they are asked in (backwards, forwards,
+// in steps, a feature and its label in turn, at random) and however the tree changed between.
+TEST(ViewerHostLookups, EveryOrderFindsTheSameItems) {
+  ViewerHost host;
+  ObjectTree& tree = host.Tree();
+  const ItemId group = tree.AddGroup(0, "g");
+  constexpr int kCount = 60;
+  for (int i = 0; i < kCount; ++i) {
+    tree.AddFeature(group, "f" + std::to_string(i), Obj("f" + std::to_string(i), 0, 0));
+    tree.AddAnnotation(group, "l" + std::to_string(i), Obj("l" + std::to_string(i), 0, 0));
+  }
+  std::vector<std::string> backwards, forwards, steps, pairs, scattered;
+  for (int i = kCount - 1; i >= 0; --i) {
+    backwards.push_back("f" + std::to_string(i));
+    pairs.push_back("f" + std::to_string(i));
+    pairs.push_back("l" + std::to_string(i));
+    if (i % 3 == 0) steps.push_back("l" + std::to_string(i));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    forwards.push_back("l" + std::to_string(i));
+    scattered.push_back((i % 2 ? "f" : "l") + std::to_string((i * 37) % kCount));
+  }
+  for (const auto* order : {&backwards, &forwards, &steps, &pairs, &scattered, &pairs}) {
+    for (const std::string& id : *order)
+      ASSERT_EQ(host.ObjectIDToItemID(id), tree.ItemOfObject(id)) << id;
+    // Items beside the last answers go, and their IDs are asked for again.
+    const ItemId gone = host.ObjectIDToItemID(order->back());
+    tree.Remove(gone);
+    ExpectHostError([&] { host.ObjectIDToItemID(order->back()); }, 5, "no object");
+    tree.AddFeature(group, "again", Obj(order->back(), 0, 0));
+    EXPECT_EQ(host.ObjectIDToItemID(order->back()), tree.LastId());
+  }
 }
 
 TEST(ViewerHostMap, EmptyMapHasNoHits) {

@@ -1,8 +1,12 @@
-#include "app/qt/panel_handlers.h"
+#include "control/event_handlers.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
-namespace vx::qt {
+#include "platform/error.h"
+
+namespace vx {
 
 namespace {
 
@@ -16,7 +20,7 @@ void CallKey(VXSearch& panel, int keyAscii) {
   (panel.*Handler)(keyAscii);
 }
 
-constexpr std::pair<std::string_view, ClickHandler> kClicks[] = {
+constexpr std::pair<std::string_view, PanelEventHandler> kClicks[] = {
     {"ANDButton", &Call<&VXSearch::ANDButton_Click>},
     {"AnyPart", &Call<&VXSearch::AnyPart_Click>},
     {"ClearAll(1)", &Call<&VXSearch::ClearAll_Click>},
@@ -28,9 +32,9 @@ constexpr std::pair<std::string_view, ClickHandler> kClicks[] = {
     {"FieldAdd", &Call<&VXSearch::FieldAdd_Click>},
     {"GetPoint1", &Call<&VXSearch::GetPoint1_Click>},
     {"Greater", &Call<&VXSearch::Greater_Click>},
+    {"GreaterEqual", &Call<&VXSearch::GreaterEqual_Click>},
     {"Invert(2)", &Call<&VXSearch::Invert_Click>},
     {"ListView1", &Call<&VXSearch::ListView1_Click>},
-    {"GreaterEqual", &Call<&VXSearch::GreaterEqual_Click>},
     {"NewSearch", &Call<&VXSearch::NewSearch_Click>},
     {"NotButton", &Call<&VXSearch::NotButton_Click>},
     {"NumericAdd", &Call<&VXSearch::NumericAdd_Click>},
@@ -47,33 +51,51 @@ constexpr std::pair<std::string_view, ClickHandler> kClicks[] = {
     {"WholeField", &Call<&VXSearch::WholeField_Click>},
 };
 
-constexpr std::pair<std::string_view, ClickHandler> kDblClicks[] = {
+constexpr std::pair<std::string_view, PanelEventHandler> kDblClicks[] = {
     {"SearchAttribute", &Call<&VXSearch::SearchAttribute_DblClick>},
 };
 
-constexpr std::pair<std::string_view, KeyPressHandler> kKeyPresses[] = {
-    {"Query", &CallKey<&VXSearch::Query_KeyPress>},
+constexpr std::pair<std::string_view, PanelKeyHandler> kKeyPresses[] = {
     {"NumericValue", &CallKey<&VXSearch::NumericValue_KeyPress>},
+    {"Query", &CallKey<&VXSearch::Query_KeyPress>},
     {"SearchText", &CallKey<&VXSearch::SearchText_KeyPress>},
 };
+
+// Whether `name` names the control declared as `declared`: a control of an array answers to
+// its name without the index as well ("SelectAll" for "SelectAll(0)"), as scripts write it.
+bool Names(std::string_view declared, std::string_view name) {
+  return declared == name || (declared.size() > name.size() && declared.starts_with(name) &&
+                              declared[name.size()] == '(');
+}
 
 template <typename Handler, std::size_t N>
 Handler Find(const std::pair<std::string_view, Handler> (&table)[N], std::string_view name) {
   for (const auto& [n, h] : table)
-    if (n == name) return h;
+    if (Names(n, name)) return h;
   return nullptr;
 }
 
 }  // namespace
 
-ClickHandler ClickHandlerOf(std::string_view control) {
-  return Find(kClicks, control);
+PanelEventHandler ClickHandlerNamed(std::string_view name) {
+  return Find(kClicks, name);
 }
-ClickHandler DblClickHandlerOf(std::string_view control) {
-  return Find(kDblClicks, control);
+PanelEventHandler DblClickHandlerNamed(std::string_view name) {
+  return Find(kDblClicks, name);
 }
-KeyPressHandler KeyPressHandlerOf(std::string_view control) {
-  return Find(kKeyPresses, control);
+PanelKeyHandler KeyPressHandlerNamed(std::string_view name) {
+  return Find(kKeyPresses, name);
 }
 
-}  // namespace vx::qt
+void RunEventHandler(UiServices& ui, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const RuntimeError& e) {
+    ui.MessageBox("Run-time error '" + std::to_string(e.number()) + "':\n\n" + e.description(),
+                  kMsgOkOnly, {});
+  } catch (const std::exception& e) {
+    ui.MessageBox(std::string("Unexpected error: ") + e.what(), kMsgOkOnly, {});
+  }
+}
+
+}  // namespace vx

@@ -1,0 +1,95 @@
+# The libraries of the Windows build. Debian packages pugixml, abseil and Google Benchmark for
+# Linux only, so they are built here from Debian's source packages, which
+# `scripts/install-deps.sh windows` unpacks into VX_WINDOWS_SOURCES; GoogleTest from the sources
+# its own package installs; nlohmann's JSON library is headers only and used as packaged.
+# The type libraries' C identifiers and the resource scripts.
+enable_language(C)
+enable_language(RC)
+
+# Windows headers without their min/max macros and rarely used parts, in their UTF-16 forms.
+add_compile_definitions(NOMINMAX UNICODE _UNICODE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+
+set(VX_WINDOWS_SOURCES /usr/local/src/vx-windows CACHE PATH
+    "Folder with the unpacked source packages of pugixml, abseil and benchmark")
+
+# vx_source_package(VAR NAME): the folder of source package NAME in VX_WINDOWS_SOURCES.
+function(vx_source_package var name)
+  file(GLOB found LIST_DIRECTORIES true "${VX_WINDOWS_SOURCES}/${name}-*")
+  list(FILTER found EXCLUDE REGEX "\\.(dsc|tar\\..*)$")
+  if(NOT found)
+    message(FATAL_ERROR "No source of ${name} in ${VX_WINDOWS_SOURCES}: run "
+                        "scripts/install-deps.sh windows")
+  endif()
+  list(GET found -1 dir)
+  set(${var} ${dir} PARENT_SCOPE)
+endfunction()
+
+# Warnings of other projects' code are theirs; ours stay errors under VX_WERROR.
+function(vx_quiet_target target)
+  if(TARGET ${target})
+    get_target_property(real ${target} ALIASED_TARGET)
+    if(NOT real)
+      set(real ${target})
+    endif()
+    target_compile_options(${real} PRIVATE -w)
+  endif()
+endfunction()
+
+vx_source_package(VX_PUGIXML_DIR pugixml)
+add_library(pugixml STATIC ${VX_PUGIXML_DIR}/src/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${VX_PUGIXML_DIR}/src)
+vx_quiet_target(pugixml)
+add_library(pugixml::pugixml ALIAS pugixml)
+
+# Only nlohmann's folder of /usr/include is seen, not the Linux system headers beside it.
+set(VX_JSON_INCLUDE ${CMAKE_BINARY_DIR}/third_party/json/include)
+file(MAKE_DIRECTORY ${VX_JSON_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${VX_JSON_INCLUDE}/nlohmann SYMBOLIC)
+if(NOT EXISTS ${VX_JSON_INCLUDE}/nlohmann/json.hpp)
+  message(FATAL_ERROR "nlohmann/json.hpp missing: run scripts/install-deps.sh windows")
+endif()
+add_library(vx_nlohmann_json INTERFACE)
+target_include_directories(vx_nlohmann_json SYSTEM INTERFACE ${VX_JSON_INCLUDE})
+add_library(nlohmann_json::nlohmann_json ALIAS vx_nlohmann_json)
+
+# The libraries built from source are compiled without our warning options.
+get_directory_property(VX_OWN_COMPILE_OPTIONS COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS -w)
+
+vx_source_package(VX_ABSEIL_DIR abseil)
+set(ABSL_PROPAGATE_CXX_STD ON)
+set(ABSL_ENABLE_INSTALL OFF)
+set(BUILD_TESTING OFF)
+add_subdirectory(${VX_ABSEIL_DIR} ${CMAKE_BINARY_DIR}/third_party/abseil EXCLUDE_FROM_ALL SYSTEM)
+
+if(VX_BUILD_TESTS)
+  set(INSTALL_GTEST OFF)
+  set(BUILD_GMOCK ON)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/third_party/googletest
+                   EXCLUDE_FROM_ALL SYSTEM)
+  foreach(t gtest gtest_main gmock gmock_main)
+    vx_quiet_target(${t})
+  endforeach()
+endif()
+
+if(VX_BUILD_BENCH)
+  vx_source_package(VX_BENCHMARK_DIR benchmark)
+  set(BENCHMARK_ENABLE_TESTING OFF)
+  set(BENCHMARK_ENABLE_GTEST_TESTS OFF)
+  set(BENCHMARK_ENABLE_INSTALL OFF)
+  set(BENCHMARK_ENABLE_WERROR OFF)
+  set(BENCHMARK_ENABLE_LTO OFF)
+  set(GIT_VERSION 0.0.0)  # Debian's sources read no git tags: the project()'s version is used
+  # Its Windows code calls the narrow API by the generic names: built without UNICODE.
+  get_directory_property(VX_OWN_DEFINITIONS COMPILE_DEFINITIONS)
+  set(narrow ${VX_OWN_DEFINITIONS})
+  list(REMOVE_ITEM narrow UNICODE _UNICODE)
+  set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${narrow}")
+  add_subdirectory(${VX_BENCHMARK_DIR} ${CMAKE_BINARY_DIR}/third_party/benchmark
+                   EXCLUDE_FROM_ALL SYSTEM)
+  set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${VX_OWN_DEFINITIONS}")
+  vx_quiet_target(benchmark)
+  vx_quiet_target(benchmark_main)
+endif()
+
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${VX_OWN_COMPILE_OPTIONS}")

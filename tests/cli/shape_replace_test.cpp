@@ -1,0 +1,226 @@
+// Replacing a shapefile from the command line while renames fail or the program is killed at
+// one (strace's fault injection, at every rename the replacement makes): the shapefile is the
+// old one or the new one, never a mix or nothing; what a failed undo could not put back is kept
+// and named; and the next export to the path, or the recovery on its own, finishes the undo.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/temp_folder.h"
+#include "viewer/shapefile_stage.h"
+
+extern char** environ;
+
+namespace vx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using vx::testing::TempFolder;
+
+// The files of a folder by name, with their contents (staging folders left out).
+using Snapshot = std::map<std::string, std::string>;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Snapshot Take(const fs::path& folder) {
+  Snapshot files;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadAll(e.path());
+  return files;
+}
+
+// The staging folders an export left in `folder`.
+std::vector<fs::path> Stagings(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.is_directory()) found.push_back(e.path());
+  return found;
+}
+
+void Restore(const fs::path& folder, const Snapshot& files) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const auto& [name, text] : files)
+    std::ofstream(folder / name, std::ios::binary) << text;
+}
+
+struct Result {
+  int status = -1;  // the exit status, or 128 + the signal that ended the program
+  std::string err;  // its standard error
+};
+
+// Runs `args` with standard output and error in files of `scratch`.
+Result Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
+  const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  // The leak checker of a sanitizer build cannot work under a tracer: off for strace's runs.
+  const bool traced = args[0] == "strace";
+  std::vector<std::string> environment;
+  std::string sanitizer = "ASAN_OPTIONS=";
+  for (char** e = environ; *e; ++e) {
+    if (traced && std::string_view(*e).starts_with("ASAN_OPTIONS="))
+      sanitizer += std::string(*e + std::strlen("ASAN_OPTIONS=")) + ":";
+    else
+      environment.emplace_back(*e);
+  }
+  if (traced) environment.push_back(sanitizer + "detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  Result result;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.err = ReadAll(err);
+  return result;
+}
+
+class ShapeReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = folder.path();
+    // strace runs only where the process may trace its children.
+    const Result probe =
+        Spawn({"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "true"}, dir);
+    if (probe.status != 0) GTEST_SKIP() << "strace cannot run here: " << probe.err;
+    std::ofstream(dir / "places.geojson") << R"({"type": "FeatureCollection", "features": [
+      {"type": "Feature", "properties": {"Name": "old & new", "Pop": 3},
+       "geometry": {"type": "Point", "coordinates": [1, 2]}},
+      {"type": "Feature", "properties": {"Name": "Zürich", "Pop": 2},
+       "geometry": {"type": "Point", "coordinates": [3, 4]}},
+      {"type": "Feature", "properties": {"Name": "gone", "Pop": 1},
+       "geometry": {"type": "Point", "coordinates": [5, 6]}}]})";
+  }
+
+  // vxsearch exporting the features `query` selects to `target`, preceded by `prefix`.
+  std::vector<std::string> Export(const std::string& query, const fs::path& target,
+                                  std::vector<std::string> prefix = {}) {
+    const std::string source = (dir / "places.geojson").string();
+    for (const std::string& a :
+         {std::string(VX_SEARCH_PROGRAM), std::string("--query"), query, std::string("--perform"),
+          std::string("export"), std::string("--output"), target.string(), source})
+      prefix.push_back(a);
+    return prefix;
+  }
+  // The old shapefile's files are all there, in the folder or in a staging folder.
+  void ExpectNothingOldLost(const fs::path& folder, const Snapshot& old) {
+    for (const auto& [name, text] : old) {
+      bool found = fs::exists(folder / name) && ReadAll(folder / name) == text;
+      for (const fs::path& staging : Stagings(folder))
+        found = found ||
+                (fs::exists(staging / "old" / name) && ReadAll(staging / "old" / name) == text);
+      EXPECT_TRUE(found) << name << " is lost";
+    }
+  }
+
+  TempFolder folder{"vx_shape_replace"};
+
+  fs::path dir;
+};
+
+TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
+  const fs::path folder = dir / "out", target = folder / "t.shp";
+  const std::string newQuery = "[Pop] > 1", oldQuery = "[Pop] > 0";
+  // The old shapefile, with a side file of its own; the new one, as it is written elsewhere.
+  fs::create_directories(folder);
+  ASSERT_EQ(Spawn(Export(oldQuery, target), dir).status, 0);
+  std::ofstream(folder / "t.qix", std::ios::binary) << "the old spatial index";
+  const Snapshot old = Take(folder);
+  fs::create_directories(dir / "reference");
+  ASSERT_EQ(Spawn(Export(newQuery, dir / "reference" / "t.shp"), dir).status, 0);
+  const Snapshot fresh = Take(dir / "reference");
+  ASSERT_NE(fresh, old);
+
+  // How many renames a replacement makes.
+  const fs::path log = dir / "renames.log";
+  ASSERT_EQ(Spawn(Export(newQuery, target, {"strace", "-f", "-o", log, "-e", "trace=rename"}), dir)
+                .status,
+            0);
+  EXPECT_EQ(Take(folder), fresh);
+  int renames = 0;
+  std::ifstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    renames += line.find("rename(") != std::string::npos;
+  ASSERT_EQ(renames, 1 + 6 + 5) << "the journal, the old files aside, the new ones in place";
+
+  for (int n = 1; n <= renames; ++n) {
+    SCOPED_TRACE("rename " + std::to_string(n));
+    {
+      // Every rename from the nth on fails, those of the undo too.
+      Restore(folder, old);
+      const std::string inject = "inject=rename:error=EIO:when=" + std::to_string(n) + "+";
+      const Result r =
+          Spawn(Export(newQuery, target,
+                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                dir);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find("Cannot write '" + target.string() + "': Input/output error"),
+                std::string::npos)
+          << r.err;
+      ExpectNothingOldLost(folder, old);
+      if (Take(folder) != old) {
+        // Not all could be put back: the message says where they are.
+        ASSERT_EQ(Stagings(folder).size(), 1u);
+        EXPECT_NE(r.err.find("the files it replaced are kept in '" +
+                             (Stagings(folder)[0] / "old").string() + "'"),
+                  std::string::npos)
+            << r.err;
+      }
+      viewer::RecoverShapefile(target);
+      EXPECT_EQ(Take(folder), old);
+      EXPECT_TRUE(Stagings(folder).empty());
+    }
+    {
+      // Killed at the nth rename.
+      Restore(folder, old);
+      const std::string inject = "inject=rename:signal=SIGKILL:when=" + std::to_string(n);
+      const Result r =
+          Spawn(Export(newQuery, target,
+                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                dir);
+      EXPECT_NE(r.status, 0) << r.err;
+      ExpectNothingOldLost(folder, old);
+      // Undone on its own, the old shapefile is back whole...
+      const fs::path copy = dir / "copy";
+      fs::remove_all(copy);
+      fs::copy(folder, copy, fs::copy_options::recursive);
+      viewer::RecoverShapefile(copy / "t.shp");
+      EXPECT_EQ(Take(copy), old);
+      EXPECT_TRUE(Stagings(copy).empty());
+      // ... and the next export undoes it before its own replacement.
+      EXPECT_EQ(Spawn(Export(newQuery, target), dir).status, 0);
+      EXPECT_EQ(Take(folder), fresh);
+      EXPECT_TRUE(Stagings(folder).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx::cli

@@ -1,0 +1,101 @@
+// File > Open Recent (the last ten files, most recent first, a missing one forgotten) and
+// datasets dropped on the map.
+#include <QAction>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "app/qt/map_view.h"
+#include "app/qt/recent_files.h"
+#include "qt_fixture.h"
+
+namespace vx::qt::testing {
+namespace {
+
+TEST(RecentFiles, KeepsTheLastTenMostRecentFirstEachOnce) {
+  QTemporaryDir dir;
+  QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+  for (int i = 1; i <= 12; ++i)
+    AddRecentFile(settings, dir.filePath(QStringLiteral("f%1.shp").arg(i)));
+  AddRecentFile(settings, dir.filePath("f5.shp"));
+  const QStringList files = RecentFiles(settings);
+  ASSERT_EQ(files.size(), kRecentFiles);
+  EXPECT_EQ(files[0], dir.filePath("f5.shp"));
+  EXPECT_EQ(files[1], dir.filePath("f12.shp"));
+  EXPECT_EQ(files.count(dir.filePath("f5.shp")), 1);
+  EXPECT_FALSE(files.contains(dir.filePath("f2.shp")));  // the oldest went
+  ForgetRecentFile(settings, dir.filePath("f12.shp"));
+  EXPECT_EQ(RecentFiles(settings).size(), kRecentFiles - 1);
+  ForgetRecentFile(settings);
+  EXPECT_TRUE(RecentFiles(settings).isEmpty());
+}
+
+// The File > Open Recent menu's entries, as shown when it opens.
+QList<QAction*> RecentEntries(MainWindow& main) {
+  for (QAction* menu : main.menuBar()->actions())
+    for (QAction* a : menu->menu()->actions())
+      if (a->menu() && a->text().contains("Recent")) {
+        emit a->menu()->aboutToShow();
+        return a->menu()->actions();
+      }
+  return {};
+}
+
+TEST_F(ViewerTest, OpenRecentOpensAFileAgainAndForgetsOneThatIsGone) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), copy));
+  V().Main().Open(copy.toStdString(), {}, true);
+  V().Main().Open(SamplePath(), {}, true);
+  QList<QAction*> entries = RecentEntries(V().Main());
+  ASSERT_GE(entries.size(), 3);
+  EXPECT_EQ(entries[0]->text(), "&1 world-cities-2000.geojson");
+  EXPECT_EQ(entries[1]->text(), "&2 cities.geojson");
+  EXPECT_EQ(entries[1]->toolTip(), QFileInfo(copy).absoluteFilePath());
+  // Opened again from the menu: one more layer, handed to the panel, and first in the menu.
+  const std::size_t layers = V().Host().Tree().Children(0).size();
+  entries[1]->trigger();
+  EXPECT_EQ(V().Host().Tree().Children(0).size(), layers + 1);
+  EXPECT_EQ(V().Panel().LayerID, std::to_string(V().Host().Tree().Children(0).back()));
+  EXPECT_EQ(RecentEntries(V().Main())[0]->text(), "&1 cities.geojson");
+  // Gone: reported, and forgotten.
+  QFile::remove(copy);
+  QString shown;
+  OnNextShown<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  RecentEntries(V().Main())[0]->trigger();
+  EXPECT_TRUE(shown.contains("cities.geojson")) << shown.toStdString();
+  EXPECT_EQ(RecentFiles(V().Main().Settings()).size(), 1);
+  EXPECT_EQ(V().Host().Tree().Children(0).size(), layers + 1);
+}
+
+TEST_F(ViewerTest, ADatasetDroppedOnTheMapIsOpened) {
+  V().Show(true);
+  MapView& map = V().Main().Map();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(SamplePath()))});
+  QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&map, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&map, &drop);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(V().Host().Tree().Children(0).size(), 1u);
+  EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
+  // Something else than files is refused.
+  QMimeData text;
+  text.setText("not a file");
+  QDragEnterEvent other(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, {});
+  other.ignore();
+  QCoreApplication::sendEvent(&map, &other);
+  EXPECT_FALSE(other.isAccepted());
+}
+
+}  // namespace
+}  // namespace vx::qt::testing

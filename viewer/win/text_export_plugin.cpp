@@ -1,0 +1,108 @@
+#include "viewer/win/text_export_plugin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win/bstr.h"
+#include "platform/win/com_error.h"
+#include "platform/win/com_server.h"
+#include "platform/win/text.h"
+
+namespace vx::viewer::win {
+
+namespace {
+
+constexpr std::string_view kOpen = "<FileName>";
+constexpr std::string_view kClose = "</FileName>";
+
+// The text between the first "<FileName>" and the last "</FileName>"; empty when there is none.
+std::string RequestPath(std::string_view request) {
+  const auto open = request.find(kOpen);
+  const auto close = request.rfind(kClose);
+  if (open == std::string_view::npos || close == std::string_view::npos ||
+      close < open + kOpen.size())
+    return {};
+  return std::string(request.substr(open + kOpen.size(), close - open - kOpen.size()));
+}
+
+}  // namespace
+
+void TextExportPlugin::Export(ItemId group, std::string_view request) {
+  const PendingFault pending = core_->Enter("Export", group, {}, group, request);
+  core_->RequireGroup("Export", group);
+  const std::string path = RequestPath(request);
+  if (path.empty())
+    HostCore::Fail(err::kInvalidProcedureCall, "Export: no file name in the request");
+  std::string out(request);
+  out.push_back('\n');
+  const ObjectTree& tree = core_->tree;
+  // Depth-first over the group, without recursion.
+  std::vector<ItemId> pending_items;
+  for (ItemId c = tree.FirstChild(group); c != 0; c = tree.NextSibling(c))
+    pending_items.push_back(c);
+  std::reverse(pending_items.begin(), pending_items.end());
+  while (!pending_items.empty()) {
+    const ItemId id = pending_items.back();
+    pending_items.pop_back();
+    if (tree.IsObject(id)) {
+      out.append(tree.ObjectId(id)).push_back('\t');
+      out.append(tree.AttributeText(id)).push_back('\n');
+    }
+    std::vector<ItemId> children;
+    for (ItemId c = tree.FirstChild(id); c != 0; c = tree.NextSibling(c))
+      children.push_back(c);
+    pending_items.insert(pending_items.end(), children.rbegin(), children.rend());
+  }
+  const std::wstring file = WideFromUtf8(path + ".txt");
+  std::FILE* f = _wfopen(file.c_str(), L"wb");
+  const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  if (f && std::fclose(f) != 0) {
+    HostCore::Fail(75, "Export: cannot write " + path + ".txt");
+  }
+  if (!written) HostCore::Fail(75, "Export: cannot write " + path + ".txt");
+  pending.Raise();
+}
+
+STDMETHODIMP TextExportPluginObject::GetTypeInfoCount(UINT* count) {
+  if (!count) return E_POINTER;
+  *count = 1;
+  return S_OK;
+}
+
+STDMETHODIMP TextExportPluginObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (index != 0) return DISP_E_BADINDEX;
+  return vx::win::Guarded(IID_IDispatch,
+                          [&] { *out = vx::win::ModuleTypeInfo(IID_IKXShapeExporter).Detach(); });
+}
+
+STDMETHODIMP TextExportPluginObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
+                                                   DISPID* ids) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  vx::win::ComPtr<ITypeInfo> info;
+  const HRESULT hr = vx::win::Guarded(
+      IID_IDispatch, [&] { info = vx::win::ModuleTypeInfo(IID_IKXShapeExporter); });
+  return FAILED(hr) ? hr : info->GetIDsOfNames(names, count, ids);
+}
+
+STDMETHODIMP TextExportPluginObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags,
+                                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
+                                            UINT* argumentError) {
+  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+  vx::win::ComPtr<ITypeInfo> type;
+  const HRESULT hr = vx::win::Guarded(
+      IID_IDispatch, [&] { type = vx::win::ModuleTypeInfo(IID_IKXShapeExporter); });
+  if (FAILED(hr)) return hr;
+  return type->Invoke(static_cast<IKXShapeExporter*>(this), id, flags, params, result, info,
+                      argumentError);
+}
+
+STDMETHODIMP TextExportPluginObject::Export(long group, BSTR request) {
+  return vx::win::Guarded(IID_IKXShapeExporter,
+                          [&] { plugin_.Export(group, vx::win::Utf8FromBstr(request)); });
+}
+
+}  // namespace vx::viewer::win

@@ -1,0 +1,94 @@
+#include "viewer/win/view_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/win/gdi_object.h"
+#include "viewer/win/view_colors.h"
+
+namespace vx::viewer::win {
+
+namespace {
+
+using vx::win::GdiObject;
+using vx::win::SelectedObject;
+
+POINT PixelOf(const MapWindow& window, double x, double y) {
+  const MapPoint p = window.MapToPixel({x, y});
+  const auto clamp = [](double v) {
+    return static_cast<LONG>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, v))));
+  };
+  return {clamp(p.x), clamp(p.y)};
+}
+
+}  // namespace
+
+void PaintView(const ViewerHost& host, HDC dc) {
+  const MapWindow& window = host.Window();
+  const Camera& camera = window.GetCamera();
+  const RECT view{0, 0, camera.width, camera.height};
+  {
+    GdiObject<HBRUSH> off(CreateSolidBrush(kOffMapColor));
+    FillRect(dc, &view, off.get());
+  }
+  std::optional<Extent> ground = window.Ground();
+  if (!ground) ground = host.MapExtent();
+  if (ground) {
+    const POINT a = PixelOf(window, ground->minX, ground->maxY);
+    const POINT b = PixelOf(window, ground->maxX, ground->minY);
+    const RECT land{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1,
+                    std::max(a.y, b.y) + 1};
+    GdiObject<HBRUSH> brush(CreateSolidBrush(kGroundColor));
+    FillRect(dc, &land, brush.get());
+  }
+  const ObjectTree& tree = host.Tree();
+  GdiObject<HBRUSH> features(CreateSolidBrush(kFeatureColor));
+  GdiObject<HBRUSH> labels(CreateSolidBrush(kLabelColor));
+  std::vector<ItemId> polygons;
+  // Pre-order; a hidden item is skipped with everything below it.
+  ItemId id = tree.FirstChild(0);
+  while (id != 0) {
+    bool descend = false;
+    if (tree.Visible(id)) {
+      switch (tree.Kind(id)) {
+        case ItemKind::Group:
+          descend = tree.FirstChild(id) != 0;
+          break;
+        case ItemKind::Feature:
+        case ItemKind::Annotation: {
+          const ObjectPosition at = *tree.Position(id);
+          const POINT p = PixelOf(window, at.x, at.y);
+          const RECT dot{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+          if (dot.right >= 0 && dot.bottom >= 0 && dot.left < view.right && dot.top < view.bottom)
+            FillRect(dc, &dot, tree.Kind(id) == ItemKind::Feature ? features.get() : labels.get());
+          break;
+        }
+        case ItemKind::Polygon:
+          polygons.push_back(id);
+          break;
+        case ItemKind::Empty:
+          break;
+      }
+    }
+    if (descend) {
+      id = tree.FirstChild(id);
+      continue;
+    }
+    while (id != 0 && tree.NextSibling(id) == 0)
+      id = tree.Parent(id);
+    if (id != 0) id = tree.NextSibling(id);
+  }
+  GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, kPolygonColor));
+  SelectedObject usePen(dc, pen.get());
+  SelectedObject noFill(dc, GetStockObject(NULL_BRUSH));
+  for (const ItemId polygon : polygons) {
+    std::vector<POINT> points;
+    for (const Vertex& v : tree.Vertices(polygon))
+      points.push_back(PixelOf(window, v.x, v.y));
+    if (points.size() >= 2) Polygon(dc, points.data(), static_cast<int>(points.size()));
+  }
+}
+
+}  // namespace vx::viewer::win
