@@ -348,7 +348,11 @@ TEST_F(ViewerTest, TheSaveDialogAddsTheSuffixAndAsksBeforeReplacing) {
           if (c.replace == QMessageBox::No) QTimer::singleShot(0, box, &QDialog::reject);
         });
       }
-      box->selectFile(c.typed);
+      // Typed into the name box as a user does: selectFile leaves the box alone while it has
+      // the focus, which depends on whether the window manager has activated the dialog yet.
+      auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(c.typed);
       static_cast<QDialog*>(box)->accept();
     });
     const std::string path = V().Ui().ShowSaveDialog(V().Panel().CommonDialog1);
