@@ -168,16 +168,18 @@ void RunAction(benchmark::State& state, Action action, Check check) {
   std::int64_t selected = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Scene scene(state.range(0));
-    selected = scene.panel->SelectedCount;
+    // Made and destroyed while the clock is stopped: the scene's teardown is not the action's.
+    auto scene = std::make_unique<Scene>(state.range(0));
+    selected = scene->panel->SelectedCount;
     state.ResumeTiming();
-    action(*scene.panel);
+    action(*scene->panel);
     state.PauseTiming();
-    if (!scene.ui.messages.empty() &&
-        scene.ui.messages.back().buttons == vx::kMsgOkOnly)  // a failure the action reported
-      state.SkipWithError(scene.ui.messages.back().text.c_str());
-    else if (!check(scene))
+    if (!scene->ui.messages.empty() &&
+        scene->ui.messages.back().buttons == vx::kMsgOkOnly)  // a failure the action reported
+      state.SkipWithError(scene->ui.messages.back().text.c_str());
+    else if (!check(*scene))
       state.SkipWithError("the action did not do what it should");
+    scene.reset();
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(state.range(0));
@@ -253,7 +255,8 @@ void BM_ShapefileWrite(benchmark::State& state) {
   std::int64_t written = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Scene scene(state.range(0));
+    auto owned = std::make_unique<Scene>(state.range(0));  // destroyed with the clock stopped
+    Scene& scene = *owned;
     auto& tree = scene.host->Tree();
     const vx::ItemId group = tree.AddGroup(0, "gathered");
     tree.SetClientData(group, "LayerBaseInfo", Schema());
@@ -269,6 +272,8 @@ void BM_ShapefileWrite(benchmark::State& state) {
         GDALDataset::Open(scene.ui.defaultSavePath.c_str(), GDAL_OF_VECTOR, nullptr));
     written = ds ? ds->GetLayer(0)->GetFeatureCount() : -1;
     if (written != SelectedOf(state.range(0))) state.SkipWithError("not every feature was written");
+    ds.reset();
+    owned.reset();
     state.ResumeTiming();
   }
   state.counters["rows"] = static_cast<double>(written);
