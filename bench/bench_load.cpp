@@ -50,12 +50,13 @@ void WarmUp(const std::string& path) {
 }
 
 // Runs `body` once per iteration, timing it by hand; records and reports the best time and the
-// peak bytes per row of one more run in a child process.
+// peak bytes per row of one more run in a process of its own (`function` is the benchmark's).
 template <typename Body>
-void Stage(benchmark::State& state, const std::string& name, Body body) {
+void Stage(benchmark::State& state, std::string_view function, const std::string& name, Body body) {
   const std::int64_t rows = state.range(0);
   WarmUp(bench::CitiesDataset(rows));
-  const double peak = bench::PeakBytesOf(body);
+  const double peak =
+      bench::PeakBytesOf(std::string(function) + "/" + std::to_string(rows) + "/", body);
   double best = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -78,7 +79,7 @@ GDALDatasetUniquePtr Open(const std::string& path) {
 // GDAL alone: every feature read, its point taken and every field read by its type.
 void BM_GdalRead(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
-  Stage(state, "gdal_read", [&] {
+  Stage(state, __func__, "gdal_read", [&] {
     GDALDatasetUniquePtr ds = Open(path);
     OGRLayer* layer = ds->GetLayer(0);
     const OGRFeatureDefn* defn = layer->GetLayerDefn();
@@ -111,7 +112,7 @@ void BM_GdalRead(benchmark::State& state) {
 // bytes among them, read and released.
 void BM_GdalArrow(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
-  Stage(state, "gdal_arrow", [&] {
+  Stage(state, __func__, "gdal_arrow", [&] {
     GDALDatasetUniquePtr ds = Open(path);
     OGRLayerH layer = OGRLayer::ToHandle(ds->GetLayer(0));
     ArrowArrayStream stream{};
@@ -131,7 +132,7 @@ void BM_GdalArrow(benchmark::State& state) {
 // GDAL copying the layer into a memory dataset, as `ogr2ogr -f Memory` does.
 void BM_GdalToMemory(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
-  Stage(state, "gdal_memory", [&] {
+  Stage(state, __func__, "gdal_memory", [&] {
     GDALDatasetUniquePtr ds = Open(path);
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("Memory");
     GDALDatasetUniquePtr copy(memory->Create("", 0, 0, 0, GDT_Unknown, nullptr));
@@ -145,7 +146,7 @@ void BM_GdalToMemory(benchmark::State& state) {
 void BM_SqliteRows(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
   double held = 0;
-  Stage(state, "sqlite", [&] {
+  Stage(state, __func__, "sqlite", [&] {
     sqlite3* db = nullptr;
     sqlite3_open(":memory:", &db);
     sqlite3_exec(db,
@@ -202,7 +203,7 @@ struct Viewer {
 // The import into the object tree.
 void BM_Import(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
-  Stage(state, "import", [&] {
+  Stage(state, __func__, "import", [&] {
     vx::viewer::ObjectTree tree;
     benchmark::DoNotOptimize(vx::viewer::ImportDataset(tree, path).features);
   });
@@ -212,7 +213,7 @@ void BM_Import(benchmark::State& state) {
 void BM_Load(benchmark::State& state) {
   const std::string path = bench::CitiesDataset(state.range(0));
   std::size_t treeBytes = 0, tableBytes = 0;
-  Stage(state, "load", [&] {
+  Stage(state, __func__, "load", [&] {
     Viewer v;
     v.Import(path);
     v.panel->SetLayerID(v.layer);
@@ -241,7 +242,7 @@ Viewer& Loaded(std::int64_t rows) {
 // The panel's ReloadLayer (ReloadLayer and LoadRows) on the imported layer.
 void BM_Reload(benchmark::State& state) {
   Viewer& v = Loaded(state.range(0));
-  Stage(state, "reload", [&] {
+  Stage(state, __func__, "reload", [&] {
     v.panel->SetLayerID(v.layer);
     benchmark::DoNotOptimize(v.panel->ListView1.RowCount());
   });
@@ -251,7 +252,7 @@ void BM_Reload(benchmark::State& state) {
 void BM_Query(benchmark::State& state) {
   Viewer& v = Loaded(state.range(0));
   v.panel->Query.SetText(kQuery);
-  Stage(state, "query", [&] {
+  Stage(state, __func__, "query", [&] {
     v.panel->NewSearch_Click();
     benchmark::DoNotOptimize(v.panel->SelectedCount);
   });
@@ -287,7 +288,7 @@ void BM_QueryCold(benchmark::State& state) {
 // The result table written as TSV.
 void BM_Tsv(benchmark::State& state) {
   Viewer& v = Loaded(state.range(0));
-  Stage(state, "tsv", [&] {
+  Stage(state, __func__, "tsv", [&] {
     std::ofstream out("/dev/null");
     vx::cli::WriteTable(out, v.panel->ListView1);
   });
