@@ -177,6 +177,9 @@ bool MapScene::Update() {
           descend = tree_.FirstChild(id) != 0;
           break;
         case ItemKind::Feature: {
+          // A feature without a geometry has a position all the same (the origin): it has no
+          // place on the map.
+          if (!Placed(id)) break;
           const viewer::ObjectPosition f = *tree_.Position(id);
           if (const Shape* shape = ShapeOf(id))
             shapes_.push_back({id, shape, layer});
@@ -243,6 +246,10 @@ const MapScene::Shape* MapScene::ShapeOf(ItemId id) {
     }
   }
   return shapeCache_[at].get();
+}
+
+bool MapScene::Placed(ItemId id) const {
+  return tree_.Geometry(id).kind != viewer::GeometryKind::None;
 }
 
 bool MapScene::IsDrawn(ItemId item) const {
@@ -700,7 +707,7 @@ std::optional<viewer::Extent> MapScene::ExtentOf(std::span<const ItemId> items) 
     // Pre-order over the subtree of `root`.
     ItemId id = root;
     while (id != 0) {
-      if (tree_.IsObject(id)) {
+      if (tree_.IsObject(id) && Placed(id)) {
         if (const Shape* shape = tree_.Kind(id) == ItemKind::Feature ? ShapeOf(id) : nullptr) {
           const QRectF& b = shape->bounds;
           add({b.left(), b.top(), b.right(), b.bottom()});

@@ -287,6 +287,21 @@ TEST_F(MapDrawingTest, FeatureAtFindsThePointOrLineNearestElseThePolygonUnder) {
   EXPECT_EQ(at(55, 25), 0);
 }
 
+TEST_F(MapDrawingTest, AFeatureWithoutAGeometryIsNotDrawnNorZoomedTo) {
+  // GDAL's import gives an empty geometry the position 0, 0 and no geometry.
+  FeatureData none{"none", 0, 0, 0, ""};
+  none.geometry.kind = viewer::GeometryKind::None;
+  const ItemId nowhere = tree.AddFeature(a, "none", none);
+  Add(a, "p", 40, 20, "P");
+  EXPECT_EQ(At(0, 0), MapScene::kBackground);
+  EXPECT_EQ(At(40, 20), MapScene::kFeature);
+  const ItemId layer[] = {a};
+  EXPECT_EQ(scene.ExtentOf(layer), (viewer::Extent{40, 20, 40, 20}));
+  const ItemId alone[] = {nowhere};
+  EXPECT_FALSE(scene.ExtentOf(alone).has_value());
+  EXPECT_EQ(scene.FeatureAt(camera, QPointF(180, 90), 5), 0);
+}
+
 TEST_F(MapDrawingTest, TheBasemapsLandLiesUnderTheData) {
   const std::optional<Basemap> basemap = Basemap::Find();
   ASSERT_TRUE(basemap.has_value()) << "the bundled basemap is not found";

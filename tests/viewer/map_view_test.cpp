@@ -128,6 +128,11 @@ TEST(MapView, TheGroundIsTheGlobeOrTheDataGrownByHalf) {
   const ItemId layer = host.Tree().AddGroup(0, "L");
   host.Tree().AddFeature(layer, "a", FeatureData{"a", 0, 0, 0, ""});
   host.Tree().AddFeature(layer, "b", FeatureData{"b", 10, 10, 0, ""});
+  // A feature without a geometry has no place, whatever its position says.
+  FeatureData none{"n", 500, -500, 0, ""};
+  none.geometry.kind = GeometryKind::None;
+  host.Tree().AddFeature(layer, "n", none);
+  EXPECT_EQ(*host.MapExtent(), (Extent{0, 0, 10, 10}));
   host.Window().SetCamera(Camera{5, 5, 1, 100, 100});  // x -45..55, y -45..55
   host.Window().SetGround(GroundOf(*host.MapExtent(), false));
   const struct {
