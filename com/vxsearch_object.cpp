@@ -9,6 +9,7 @@
 #include "platform/win/com_error.h"
 #include "platform/win/com_server.h"
 #include "platform/win/com_variant.h"
+#include "platform/win/type_info_dispatch.h"
 
 namespace vx::com {
 
@@ -77,36 +78,23 @@ STDMETHODIMP VXSearchObject::SafeString(VARIANT* s, BSTR* result) {
 }
 
 STDMETHODIMP VXSearchObject::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 1;
-  return S_OK;
+  return win::DispatchTypeInfoCount(count);
 }
 
 STDMETHODIMP VXSearchObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return win::Guarded(IID_IDispatch, [&] { *out = win::ModuleTypeInfo(IID__VXSearch).Detach(); });
+  return win::DispatchTypeInfo(IID__VXSearch, index, out);
 }
 
 STDMETHODIMP VXSearchObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                            DISPID* ids) {
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  win::ComPtr<ITypeInfo> info;
-  const HRESULT hr =
-      win::Guarded(IID_IDispatch, [&] { info = win::ModuleTypeInfo(IID__VXSearch); });
-  if (FAILED(hr)) return hr;
-  return info->GetIDsOfNames(names, count, ids);
+  return win::DispatchIdsOfNames(IID__VXSearch, iid, names, count, ids);
 }
 
 STDMETHODIMP VXSearchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                     VARIANT* result, EXCEPINFO* info, UINT* argumentError) {
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  win::ComPtr<ITypeInfo> type;
-  HRESULT hr = win::Guarded(IID_IDispatch, [&] { type = win::ModuleTypeInfo(IID__VXSearch); });
-  if (FAILED(hr)) return hr;
   failure_.reset();
-  hr = type->Invoke(static_cast<_VXSearch*>(this), id, flags, params, result, info, argumentError);
+  const HRESULT hr = win::DispatchInvoke(IID__VXSearch, static_cast<_VXSearch*>(this), iid, id,
+                                         flags, params, result, info, argumentError);
   if (failure_) {
     // The member failed: its run-time error goes back as an exception, as automation clients
     // expect, whatever the type library's Invoke made of the failed HRESULT.

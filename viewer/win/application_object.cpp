@@ -11,6 +11,7 @@
 #include "platform/win/com_error.h"
 #include "platform/win/com_server.h"
 #include "platform/win/com_variant.h"
+#include "platform/win/type_info_dispatch.h"
 #include "viewer/scene_file.h"
 #include "viewer/tree_text.h"
 #include "viewer/win/com_objects.h"
@@ -86,39 +87,24 @@ ApplicationObject::~ApplicationObject() {
 }
 
 STDMETHODIMP ApplicationObject::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 1;
-  return S_OK;
+  return vx::win::DispatchTypeInfoCount(count);
 }
 
 STDMETHODIMP ApplicationObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return Guarded(IID_IDispatch,
-                 [&] { *out = vx::win::ModuleTypeInfo(IID_IKXApplication).Detach(); });
+  return vx::win::DispatchTypeInfo(IID_IKXApplication, index, out);
 }
 
 STDMETHODIMP ApplicationObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                               DISPID* ids) {
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  ComPtr<ITypeInfo> info;
-  const HRESULT hr =
-      Guarded(IID_IDispatch, [&] { info = vx::win::ModuleTypeInfo(IID_IKXApplication); });
-  return FAILED(hr) ? hr : info->GetIDsOfNames(names, count, ids);
+  return vx::win::DispatchIdsOfNames(IID_IKXApplication, iid, names, count, ids);
 }
 
 STDMETHODIMP ApplicationObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                        VARIANT* result, EXCEPINFO* info, UINT* argumentError) {
   // Late-bound clients reach the default interface, IKXApplication; the host interfaces are
   // called through their vtables.
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  ComPtr<ITypeInfo> type;
-  const HRESULT hr =
-      Guarded(IID_IDispatch, [&] { type = vx::win::ModuleTypeInfo(IID_IKXApplication); });
-  if (FAILED(hr)) return hr;
-  return type->Invoke(static_cast<IKXApplication*>(this), id, flags, params, result, info,
-                      argumentError);
+  return vx::win::DispatchInvoke(IID_IKXApplication, static_cast<IKXApplication*>(this), iid, id,
+                                 flags, params, result, info, argumentError);
 }
 
 // ---- IKXApplication

@@ -8,6 +8,7 @@
 #include "platform/win/com_object.h"
 #include "platform/win/com_server.h"
 #include "platform/win/com_variant.h"
+#include "platform/win/type_info_dispatch.h"
 
 namespace vx::viewer::win {
 
@@ -23,35 +24,21 @@ class DualObject : public vx::win::ComObject<Interfaces..., ISupportErrorInfo> {
   explicit DualObject(REFIID dispatchIid) : dispatchIid_(dispatchIid) {}
 
   STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (!count) return E_POINTER;
-    *count = 1;
-    return S_OK;
+    return vx::win::DispatchTypeInfoCount(count);
   }
   STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (index != 0) return DISP_E_BADINDEX;
-    return Guarded(IID_IDispatch, [&] { *out = vx::win::ModuleTypeInfo(dispatchIid_).Detach(); });
+    return vx::win::DispatchTypeInfo(dispatchIid_, index, out);
   }
   STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    ComPtr<ITypeInfo> info;
-    const HRESULT hr =
-        Guarded(IID_IDispatch, [&] { info = vx::win::ModuleTypeInfo(dispatchIid_); });
-    return FAILED(hr) ? hr : info->GetIDsOfNames(names, count, ids);
+    return vx::win::DispatchIdsOfNames(dispatchIid_, iid, names, count, ids);
   }
   STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                       EXCEPINFO* info, UINT* argumentError) override {
-    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    ComPtr<ITypeInfo> type;
-    const HRESULT hr =
-        Guarded(IID_IDispatch, [&] { type = vx::win::ModuleTypeInfo(dispatchIid_); });
-    if (FAILED(hr)) return hr;
-    void* self = nullptr;
-    this->QueryInterface(dispatchIid_, &self);
-    const HRESULT call = type->Invoke(self, id, flags, params, result, info, argumentError);
-    static_cast<IUnknown*>(self)->Release();
-    return call;
+    ComPtr<IUnknown> self;
+    if (FAILED(this->QueryInterface(dispatchIid_, reinterpret_cast<void**>(self.put()))))
+      return E_NOINTERFACE;
+    return vx::win::DispatchInvoke(dispatchIid_, self.get(), iid, id, flags, params, result, info,
+                                   argumentError);
   }
   STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
 

@@ -9,6 +9,7 @@
 #include "platform/win/com_error.h"
 #include "platform/win/com_server.h"
 #include "platform/win/text.h"
+#include "platform/win/type_info_dispatch.h"
 
 namespace vx::viewer::win {
 
@@ -66,38 +67,23 @@ void TextExportPlugin::Export(ItemId group, std::string_view request) {
 }
 
 STDMETHODIMP TextExportPluginObject::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 1;
-  return S_OK;
+  return vx::win::DispatchTypeInfoCount(count);
 }
 
 STDMETHODIMP TextExportPluginObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
-  if (!out) return E_POINTER;
-  *out = nullptr;
-  if (index != 0) return DISP_E_BADINDEX;
-  return vx::win::Guarded(IID_IDispatch,
-                          [&] { *out = vx::win::ModuleTypeInfo(IID_IKXShapeExporter).Detach(); });
+  return vx::win::DispatchTypeInfo(IID_IKXShapeExporter, index, out);
 }
 
 STDMETHODIMP TextExportPluginObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
                                                    DISPID* ids) {
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  vx::win::ComPtr<ITypeInfo> info;
-  const HRESULT hr = vx::win::Guarded(
-      IID_IDispatch, [&] { info = vx::win::ModuleTypeInfo(IID_IKXShapeExporter); });
-  return FAILED(hr) ? hr : info->GetIDsOfNames(names, count, ids);
+  return vx::win::DispatchIdsOfNames(IID_IKXShapeExporter, iid, names, count, ids);
 }
 
 STDMETHODIMP TextExportPluginObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags,
                                             DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
                                             UINT* argumentError) {
-  if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-  vx::win::ComPtr<ITypeInfo> type;
-  const HRESULT hr = vx::win::Guarded(
-      IID_IDispatch, [&] { type = vx::win::ModuleTypeInfo(IID_IKXShapeExporter); });
-  if (FAILED(hr)) return hr;
-  return type->Invoke(static_cast<IKXShapeExporter*>(this), id, flags, params, result, info,
-                      argumentError);
+  return vx::win::DispatchInvoke(IID_IKXShapeExporter, static_cast<IKXShapeExporter*>(this), iid,
+                                 id, flags, params, result, info, argumentError);
 }
 
 STDMETHODIMP TextExportPluginObject::Export(long group, BSTR request) {
