@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <set>
 
 #include <commctrl.h>
@@ -57,10 +58,10 @@ const wchar_t* PerformCaption(std::string_view name) {
 const char* const kUsage =
     "usage: vxhost [--layer NAME|ID] [--query TEXT] [--select all|clear|invert]\n"
     "              [--perform show|hide|copy|group|export|edit|annotations|delete]\n"
-    "              [--answer yes|no] [--output PATH] [--script FILE] [--screenshot FILE]\n"
+    "              [--answer yes|no] [--output PATH] [--script FILE|-] [--screenshot FILE]\n"
     "              [--interface-log FILE] SCENE\n"
-    "Without --query, --select, --perform, --script and --screenshot the windows stay up for a\n"
-    "user until one is closed.\n";
+    "--script - reads the script from standard input. Without --query, --select, --perform,\n"
+    "--script and --screenshot the windows stay up for a user until one is closed.\n";
 
 void WriteError(std::ostream& err, const RuntimeError& error) {
   err << "error " << error.number() << ": " << LineEscaped(error.description()) << " ("
@@ -335,12 +336,17 @@ int HostProgram::Run() {
       if (robot_.FailureBoxes() > before) status = kExitPanelError;
     }
     if (options_.script) {
-      std::ifstream script(*options_.script);
-      if (!script) {
-        err_ << "vxhost: cannot read script " << *options_.script << '\n';
-        return kExitSource;
+      std::ifstream file;
+      std::istream* script = &std::cin;
+      if (*options_.script != "-") {
+        file.open(*options_.script);
+        if (!file) {
+          err_ << "vxhost: cannot read script " << *options_.script << '\n';
+          return kExitSource;
+        }
+        script = &file;
       }
-      if (!RunScript(script)) status = kExitPanelError;
+      if (!RunScript(*script)) status = kExitPanelError;
     }
     if (options_.screenshot) Screenshot(*options_.screenshot);
   } catch (const UsageError& e) {

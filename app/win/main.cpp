@@ -1,7 +1,7 @@
 // vxhost: the search panel hosted in place beside the viewer's map on Windows (see
 // host_program.h).
 //   vxhost [--layer NAME|ID] [--query TEXT] [--select all|clear|invert] [--perform NAME]
-//          [--answer yes|no] [--output PATH] [--script FILE] [--screenshot FILE]
+//          [--answer yes|no] [--output PATH] [--script FILE|-] [--screenshot FILE]
 //          [--interface-log FILE] SCENE
 #include <filesystem>
 #include <fstream>
@@ -82,7 +82,8 @@ std::optional<Options> Parse(const std::vector<std::string>& args) {
     return std::nullopt;
   }
   std::error_code ec;
-  if (o.script && std::filesystem::is_directory(vx::WideFromUtf8(*o.script), ec)) {
+  if (o.script && *o.script != "-" &&
+      std::filesystem::is_directory(vx::WideFromUtf8(*o.script), ec)) {
     std::cerr << "vxhost: --script " << *o.script << ": is a directory, not a script\n" << kUsage;
     return std::nullopt;
   }

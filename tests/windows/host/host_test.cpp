@@ -170,7 +170,8 @@ struct HostRun {
 };
 
 // Runs vxhost.exe with `arguments` alone, in `scratch`.
-HostRun RunCommand(const Scratch& scratch, const std::vector<std::wstring>& arguments) {
+HostRun RunCommand(const Scratch& scratch, const std::vector<std::wstring>& arguments,
+                   const std::string* input = nullptr) {
   std::wstring command = Quoted(VxHost().wstring());
   for (const std::wstring& a : arguments)
     command += L" " + Quoted(a);
@@ -183,7 +184,13 @@ HostRun RunCommand(const Scratch& scratch, const std::vector<std::wstring>& argu
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE in = nullptr;
+  if (input) {
+    const fs::path inPath = scratch.Write(L"stdin.txt", *input);
+    in = CreateFileW(inPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
+                     nullptr);
+  }
+  startup.hStdInput = input ? in : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
@@ -192,6 +199,7 @@ HostRun RunCommand(const Scratch& scratch, const std::vector<std::wstring>& argu
                                       scratch.path().c_str(), &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
+  if (in) CloseHandle(in);
   EXPECT_TRUE(started) << Utf8FromWide(command);
   if (!started) return run;
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -287,6 +295,18 @@ class HostTest : public ::testing::Test {
   Scratch scratch;
   win::Dpi dpi;
 };
+
+TEST_F(HostTest, WithADashTheScriptComesFromStandardInput) {
+  const std::string script = "set Query [pop] > 1000000\nclick NewSearch\nprint count\n";
+  const HostRun fromFile = Script({L"--layer", L"Places"}, script);
+  const HostRun fromInput = RunCommand(
+      scratch, {L"--layer", L"Places", L"--script", L"-", WideFromUtf8(Scene())}, &script);
+  EXPECT_EQ(fromInput.status, 0u);
+  EXPECT_EQ(fromInput.out, fromFile.out);
+  EXPECT_EQ(fromInput.err, fromFile.err);
+  EXPECT_NE(std::find(fromInput.err.begin(), fromInput.err.end(), "count: 5 Objects selected"),
+            fromInput.err.end());
+}
 
 TEST_F(HostTest, ASessionQueriesSelectsShowsExclusiveAndLeavesAScreenshot) {
   const fs::path shot = scratch.path() / L"vxhost-session.png";
