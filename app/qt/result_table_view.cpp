@@ -7,13 +7,18 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <optional>
 
 #include "app/qt/form_style.h"
 
 namespace vx::qt {
 
 ResultTableView::ResultTableView(forms::ListView& list, QWidget* parent)
-    : QTableView(parent), list_(list), model_(new ResultTableModel(list, this)) {
+    : QTableView(parent),
+      list_(list),
+      model_(new ResultTableModel(list, this)),
+      shown_(*model_),
+      gestures_(list, shown_) {
   setModel(model_);
   // The selection is the list view model's; Qt's own selection model stays empty.
   setSelectionMode(QAbstractItemView::NoSelection);
@@ -37,7 +42,7 @@ ResultTableView::ResultTableView(forms::ListView& list, QWidget* parent)
   connect(model_, &ResultTableModel::columnsChanged, this, &ResultTableView::ApplyColumnWidths);
   connect(model_, &QAbstractItemModel::columnsInserted, this, &ResultTableView::ApplyColumnWidths);
   connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-    anchor_ = -1;
+    gestures_.Reset();
     ApplyColumnWidths();
   });
 }
@@ -72,31 +77,6 @@ int ResultTableView::RowAt(const QPoint& point) const {
   return rowAt(point.y());
 }
 
-void ResultTableView::SelectOnly(int from, int to) {
-  if (from > to) std::swap(from, to);
-  forms::ListView::UpdateBatch batch(list_);
-  const std::int64_t rows = std::min<std::int64_t>(list_.RowCount(), model_->rowCount());
-  for (std::int64_t r = 1; r <= rows; ++r) {
-    const int shown = model_->ViewRow(r);
-    const bool inside = from >= 0 && shown >= from && shown <= to;
-    if (list_.Selected(r) != inside) list_.SetSelected(r, inside);
-  }
-}
-
-void ResultTableView::SelectRange(int from, int to) {
-  if (from < 0 || to < 0) return;
-  if (from > to) std::swap(from, to);
-  forms::ListView::UpdateBatch batch(list_);
-  for (int r = from; r <= to && r < model_->rowCount(); ++r)
-    list_.SetSelected(model_->ListRow(r), true);
-}
-
-void ResultTableView::Toggle(int row) {
-  if (row < 0 || row >= model_->rowCount()) return;
-  const std::int64_t r = model_->ListRow(row);
-  list_.SetSelected(r, !list_.Selected(r));
-}
-
 void ResultTableView::SortByHeader(int column) {
   const RowOrder& order = model_->Order();
   if (order.Column() != column + 1)
@@ -108,14 +88,14 @@ void ResultTableView::SortByHeader(int column) {
 }
 
 void ResultTableView::SortBy(int column, Qt::SortOrder order) {
-  anchor_ = -1;
+  gestures_.Reset();
   model_->SortBy(column, order);
   horizontalHeader()->setSortIndicatorShown(true);
   horizontalHeader()->setSortIndicator(column, order);
 }
 
 void ResultTableView::ClearSort() {
-  anchor_ = -1;
+  gestures_.Reset();
   model_->ClearSort();
   horizontalHeader()->setSortIndicatorShown(false);
 }
@@ -177,37 +157,19 @@ void ResultTableView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   const int row = RowAt(event->position().toPoint());
   const Qt::KeyboardModifiers mods = event->modifiers();
-  ctrlDrag_ = false;
-  if (row < 0) {
-    if (!(mods & Qt::ControlModifier)) SelectOnly(-1, -1);
-  } else if ((mods & Qt::ShiftModifier) && anchor_ >= 0) {
-    if (mods & Qt::ControlModifier)
-      SelectRange(anchor_, row);
-    else
-      SelectOnly(anchor_, row);
-  } else if (mods & Qt::ControlModifier) {
-    Toggle(row);
-    anchor_ = row;
-    ctrlDrag_ = true;
-  } else {
-    SelectOnly(row, row);
-    anchor_ = row;
-  }
+  gestures_.Press(row, (mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0);
   if (row >= 0) SetCurrentRow(row);
   pressed_ = true;
 }
 
 void ResultTableView::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || !(event->buttons() & Qt::LeftButton) || anchor_ < 0) {
+  if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !gestures_.CanDrag()) {
     QTableView::mouseMoveEvent(event);
     return;
   }
   int row = RowAt(event->position().toPoint());
   if (row < 0) row = event->position().y() < 0 ? 0 : model_->rowCount() - 1;
-  if (ctrlDrag_)
-    SelectRange(anchor_, row);
-  else
-    SelectOnly(anchor_, row);
+  gestures_.Drag(row);
   SetCurrentRow(row);
 }
 
@@ -232,49 +194,45 @@ void ResultTableView::keyPressEvent(QKeyEvent* event) {
     CopySelectedRows();
     return;
   }
-  const int rows = model_->rowCount();
   const int current = currentIndex().isValid() ? currentIndex().row() : -1;
   const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
-  int target = -1;
+  using Key = forms::RowGestures::Key;
+  std::optional<Key> key;
   switch (event->key()) {
     case Qt::Key_Up:
-      target = std::max(0, current - 1);
+      key = Key::Up;
       break;
     case Qt::Key_Down:
-      target = std::min(rows - 1, current + 1);
+      key = Key::Down;
       break;
     case Qt::Key_PageUp:
-      target = std::max(0, current - page);
+      key = Key::PageUp;
       break;
     case Qt::Key_PageDown:
-      target = std::min(rows - 1, current + page);
+      key = Key::PageDown;
       break;
     case Qt::Key_Home:
-      target = 0;
+      key = Key::Home;
       break;
     case Qt::Key_End:
-      target = rows - 1;
+      key = Key::End;
       break;
     case Qt::Key_Space:
       if (event->modifiers() & Qt::ControlModifier) {
-        Toggle(current);
+        gestures_.Toggle(current);
         return;
       }
       break;
     default:
       break;
   }
-  if (target < 0 || rows == 0) {
+  const int target = key ? gestures_.Target(*key, current, page) : -1;
+  if (target < 0) {
     QTableView::keyPressEvent(event);
     return;
   }
-  if (event->modifiers() & Qt::ShiftModifier) {
-    if (anchor_ < 0) anchor_ = std::max(0, current);
-    SelectOnly(anchor_, target);
-  } else if (!(event->modifiers() & Qt::ControlModifier)) {
-    SelectOnly(target, target);
-    anchor_ = target;
-  }
+  gestures_.MoveTo(current, target, (event->modifiers() & Qt::ShiftModifier) != 0,
+                   (event->modifiers() & Qt::ControlModifier) != 0);
   SetCurrentRow(target);
 }
 

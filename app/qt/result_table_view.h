@@ -11,6 +11,7 @@
 
 #include "app/qt/result_table_model.h"
 #include "platform/forms/list_view.h"
+#include "platform/forms/row_gestures.h"
 
 namespace vx::qt {
 
@@ -53,12 +54,18 @@ class ResultTableView : public QTableView {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Selects exactly the rows from `from` to `to` (0-based, either order); -1 selects none.
-  void SelectOnly(int from, int to);
-  // Flips the selection of `row`.
-  void Toggle(int row);
-  // Adds the rows from `from` to `to` to the selection.
-  void SelectRange(int from, int to);
+  // The model's rows in the order shown, for the gestures.
+  class ShownRows final : public forms::ShownOrder {
+   public:
+    explicit ShownRows(const ResultTableModel& model) : model_(model) {}
+    int Count() const override { return model_.rowCount(); }
+    std::int64_t ListRow(int shown) const override { return model_.ListRow(shown); }
+    int Shown(std::int64_t listRow) const override { return model_.ViewRow(listRow); }
+
+   private:
+    const ResultTableModel& model_;
+  };
+
   // Moves the current cell to `row` without touching the selection.
   void SetCurrentRow(int row);
   // Row under a viewport point, -1 below the last row.
@@ -68,9 +75,9 @@ class ResultTableView : public QTableView {
   forms::ListView& list_;
   ResultTableModel* model_;
   double dpi_ = 96;
-  int anchor_ = -1;        // row a range selection starts from
-  bool pressed_ = false;   // a left press is being dragged
-  bool ctrlDrag_ = false;  // the press toggled (Ctrl): dragging adds the range
+  ShownRows shown_;
+  forms::RowGestures gestures_;
+  bool pressed_ = false;  // a left press is being dragged
 };
 
 }  // namespace vx::qt

@@ -20,7 +20,12 @@ constexpr std::size_t kShownBytes = 8192;
 
 ListViewWindow::ListViewWindow(forms::ListView& list, HWND window, Dpi dpi,
                                std::function<void()> onClick)
-    : list_(list), window_(window), dpi_(dpi), onClick_(std::move(onClick)) {
+    : list_(list),
+      window_(window),
+      dpi_(dpi),
+      onClick_(std::move(onClick)),
+      order_(list),
+      gestures_(list, order_) {
   ListView_SetExtendedListViewStyle(window_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   // The model holds the selection: the window asks for it as it draws.
   ListView_SetCallbackMask(window_, LVIS_SELECTED);
@@ -65,7 +70,6 @@ void ListViewWindow::SyncCount() {
   const auto rows = static_cast<int>(std::min<std::int64_t>(list_.RowCount(), INT32_MAX));
   if (ListView_GetItemCount(window_) != rows)
     ListView_SetItemCountEx(window_, rows, LVSICF_NOSCROLL);
-  if (anchor_ >= rows) anchor_ = -1;
 }
 
 void ListViewWindow::Apply(const Change& change) {
@@ -146,88 +150,40 @@ void ListViewWindow::SetFocusedRow(int row) {
   ListView_EnsureVisible(window_, row, FALSE);
 }
 
-void ListViewWindow::SelectOnly(int from, int to) {
-  if (from > to) std::swap(from, to);
-  forms::ListView::UpdateBatch batch(list_);
-  for (std::int64_t r = 1; r <= list_.RowCount(); ++r) {
-    const bool inside = from >= 0 && r - 1 >= from && r - 1 <= to;
-    if (list_.Selected(r) != inside) list_.SetSelected(r, inside);
-  }
-}
-
-void ListViewWindow::SelectRange(int from, int to) {
-  if (from < 0 || to < 0) return;
-  if (from > to) std::swap(from, to);
-  forms::ListView::UpdateBatch batch(list_);
-  for (std::int64_t r = from + 1; r <= to + 1 && r <= list_.RowCount(); ++r)
-    list_.SetSelected(r, true);
-}
-
-void ListViewWindow::Toggle(int row) {
-  if (row < 0 || row >= list_.RowCount()) return;
-  list_.SetSelected(row + 1, !list_.Selected(row + 1));
-}
-
-void ListViewWindow::Press(int row, WPARAM keys) {
-  ctrlDrag_ = false;
-  if (row < 0) {
-    if (!(keys & MK_CONTROL)) SelectOnly(-1, -1);
-  } else if ((keys & MK_SHIFT) && anchor_ >= 0) {
-    if (keys & MK_CONTROL)
-      SelectRange(anchor_, row);
-    else
-      SelectOnly(anchor_, row);
-  } else if (keys & MK_CONTROL) {
-    Toggle(row);
-    anchor_ = row;
-    ctrlDrag_ = true;
-  } else {
-    SelectOnly(row, row);
-    anchor_ = row;
-  }
-  SetFocusedRow(row);
-}
-
 bool ListViewWindow::Key(WPARAM key) {
-  const int rows = ListView_GetItemCount(window_);
   const int current = FocusedRow();
-  const int page = std::max(1, ListView_GetCountPerPage(window_) - 1);
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-  int target = -1;
+  using Key = forms::RowGestures::Key;
+  Key move;
   switch (key) {
     case VK_UP:
-      target = std::max(0, current - 1);
+      move = Key::Up;
       break;
     case VK_DOWN:
-      target = std::min(rows - 1, current + 1);
+      move = Key::Down;
       break;
     case VK_PRIOR:
-      target = std::max(0, current - page);
+      move = Key::PageUp;
       break;
     case VK_NEXT:
-      target = std::min(rows - 1, current + page);
+      move = Key::PageDown;
       break;
     case VK_HOME:
-      target = 0;
+      move = Key::Home;
       break;
     case VK_END:
-      target = rows - 1;
+      move = Key::End;
       break;
     case VK_SPACE:
-      if (ctrl) Toggle(current);
+      if (ctrl) gestures_.Toggle(current);
       return true;
     default:
       return false;
   }
-  if (rows == 0) return true;
-  if (shift) {
-    if (anchor_ < 0) anchor_ = std::max(0, current);
-    SelectOnly(anchor_, target);
-  } else if (!ctrl) {
-    SelectOnly(target, target);
-    anchor_ = target;
-  }
+  const int page = std::max(1, ListView_GetCountPerPage(window_) - 1);
+  const int target = gestures_.Target(move, current, page);
+  if (target < 0) return true;
+  gestures_.MoveTo(current, target, GetKeyState(VK_SHIFT) < 0, ctrl);
   SetFocusedRow(target);
   return true;
 }
@@ -240,12 +196,16 @@ LRESULT ListViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       // A double click is a second click for the selection.
       SetFocus(window_);
-      Press(RowAt(x, y), wParam);
+      {
+        const int row = RowAt(x, y);
+        gestures_.Press(row, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0);
+        SetFocusedRow(row);
+      }
       pressed_ = true;
       SetCapture(window_);
       return 0;
     case WM_MOUSEMOVE:
-      if (pressed_ && (wParam & MK_LBUTTON) && anchor_ >= 0) {
+      if (pressed_ && (wParam & MK_LBUTTON) && gestures_.CanDrag()) {
         int row = RowAt(x, y);
         if (row < 0) {
           RECT client;
@@ -253,10 +213,7 @@ LRESULT ListViewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           row = y < client.top + 1 ? std::max(0, ListView_GetTopIndex(window_))
                                    : ListView_GetItemCount(window_) - 1;
         }
-        if (ctrlDrag_)
-          SelectRange(anchor_, row);
-        else
-          SelectOnly(anchor_, row);
+        gestures_.Drag(row);
         SetFocusedRow(row);
         return 0;
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/list_view.h"
+#include "platform/forms/row_gestures.h"
 #include "platform/win/twips.h"
 #include "platform/win/win32.h"
 
@@ -46,12 +47,7 @@ class ListViewWindow {
   int RowAt(int x, int y) const;
   int FocusedRow() const;
   void SetFocusedRow(int row);
-  // Selects exactly the rows from..to (0-based, either order); none when from < 0.
-  void SelectOnly(int from, int to);
-  // Selects the rows from..to as well.
-  void SelectRange(int from, int to);
-  void Toggle(int row);
-  void Press(int row, WPARAM keys);
+  // A navigation key: true when it was one.
   bool Key(WPARAM key);
 
   forms::ListView& list_;
@@ -60,9 +56,9 @@ class ListViewWindow {
   std::function<void()> onClick_;
   std::vector<std::pair<std::string, int>> columns_;  // shown: header text, width in pixels
   std::wstring text_;                                 // the cell text a display request gets
-  int anchor_ = -1;                                   // the row a Shift selection spans from
-  bool pressed_ = false;                              // the left button went down on the view
-  bool ctrlDrag_ = false;                             // the press toggled a row
+  forms::ListOrder order_;                            // rows are shown in the list's order
+  forms::RowGestures gestures_;
+  bool pressed_ = false;  // the left button went down on the view
 };
 
 }  // namespace vx::win
