@@ -12,6 +12,7 @@
 
 #include "catalogue/attribute_scan.h"
 #include "platform/error.h"
+#include "platform/pugi_xml_document.h"
 #include "platform/text.h"
 #include "platform/xml.h"
 #include "viewer/attribute_text.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unordered_set<std::string> folded;
   std::vector<vx::viewer::AttributeField> fields;
   for (const std::string& name : cleaned) {
-    vx::XmlDocument doc;
+    vx::PugiXmlDocument doc;
     if (!doc.LoadXml("<" + name + "/>") || doc.DocumentElement().TagName() != name)
       __builtin_trap();
     if (!folded.insert(vx::LowerCase(name)).second) __builtin_trap();
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vx::viewer::AttributeTextWriter writer(fields);
   const std::string& text = writer.Write(values, "layer:1:label");
-  vx::XmlDocument doc;
+  vx::PugiXmlDocument doc;
   if (!doc.LoadXml(text)) __builtin_trap();
   const auto children = doc.SelectSingleNode("//FieldsData").ChildNodes();
   if (children.size() != fields.size()) __builtin_trap();
