@@ -98,25 +98,31 @@ void ListView::CheckSubItem(int k) const {
 }
 
 std::uint32_t ListView::EndOf(const Row& r, int cell) const {
-  const char* data = DataOf(r);
-  if (r.wide) {
-    std::uint32_t end;
-    std::memcpy(&end, data + 4 * static_cast<std::size_t>(cell), sizeof end);
-    return end;
+  const char* data = DataOf(r) + std::size_t{r.endSize} * static_cast<std::size_t>(cell);
+  switch (r.endSize) {
+    case 1:
+      return static_cast<unsigned char>(*data);
+    case 2: {
+      std::uint16_t end;
+      std::memcpy(&end, data, sizeof end);
+      return end;
+    }
+    default: {
+      std::uint32_t end;
+      std::memcpy(&end, data, sizeof end);
+      return end;
+    }
   }
-  std::uint16_t end;
-  std::memcpy(&end, data + 2 * static_cast<std::size_t>(cell), sizeof end);
-  return end;
 }
 
 std::size_t ListView::SizeOf(const Row& r) const {
   if (r.cellCount == 0) return 0;
-  return static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2) + EndOf(r, r.cellCount - 1);
+  return static_cast<std::size_t>(r.cellCount) * r.endSize + EndOf(r, r.cellCount - 1);
 }
 
 std::string_view ListView::CellOf(const Row& r, int cell) const {
   if (cell >= r.cellCount) return {};
-  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * r.endSize;
   const std::uint32_t begin = cell == 0 ? 0 : EndOf(r, cell - 1);
   return {texts + begin, EndOf(r, cell) - begin};
 }
@@ -124,7 +130,7 @@ std::string_view ListView::CellOf(const Row& r, int cell) const {
 void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) const {
   const Row& r = rows_[static_cast<std::size_t>(row - 1)];
   cells.resize(r.cellCount);
-  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * (r.wide ? 4 : 2);
+  const char* texts = DataOf(r) + static_cast<std::size_t>(r.cellCount) * r.endSize;
   std::uint32_t begin = 0;
   for (int c = 0; c < r.cellCount; ++c) {
     const std::uint32_t end = EndOf(r, c);
@@ -149,8 +155,10 @@ ListView::Row ListView::Arena::Pack(std::span<const std::string_view> cells) {
   for (const auto& c : cells)
     textBytes += c.size();
   if (textBytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
-  const bool wide = textBytes > std::numeric_limits<std::uint16_t>::max();
-  const std::size_t endSize = wide ? 4 : 2;
+  // The narrowest end offsets the texts fit: most rows are a few hundred bytes at most.
+  const std::uint8_t endSize = textBytes <= std::numeric_limits<std::uint8_t>::max()    ? 1
+                               : textBytes <= std::numeric_limits<std::uint16_t>::max() ? 2
+                                                                                        : 4;
   const std::size_t total = cells.size() * endSize + textBytes;
   char* at = Reserve(total);
   char* text = at + cells.size() * endSize;
@@ -159,18 +167,25 @@ ListView::Row ListView::Arena::Pack(std::span<const std::string_view> cells) {
     const std::string_view c = cells[i];
     CopyShort(text + end, c.data(), c.size());
     end += static_cast<std::uint32_t>(c.size());
-    if (wide) {
-      std::memcpy(at + 4 * i, &end, 4);
-    } else {
-      const auto narrow = static_cast<std::uint16_t>(end);
-      std::memcpy(at + 2 * i, &narrow, 2);
+    switch (endSize) {
+      case 1:
+        at[i] = static_cast<char>(static_cast<unsigned char>(end));
+        break;
+      case 2: {
+        const auto narrow = static_cast<std::uint16_t>(end);
+        std::memcpy(at + 2 * i, &narrow, 2);
+        break;
+      }
+      default:
+        std::memcpy(at + 4 * i, &end, 4);
+        break;
     }
   }
   cursor += total;
   left -= total;
   const auto offset = static_cast<std::uint32_t>(at - blocks.back().get());
   return Row{static_cast<std::uint32_t>(blocks.size() - 1), offset,
-             static_cast<std::uint16_t>(cells.size()), wide, false};
+             static_cast<std::uint16_t>(cells.size()), endSize, false};
 }
 
 void ListView::Arena::Clear() {

@@ -114,7 +114,7 @@ class ListView : public Control {
     std::uint32_t block;      // the block of the row's piece: cell end offsets, then texts
     std::uint32_t offset;     // where the piece starts in the block
     std::uint16_t cellCount;  // cells written, the row text included
-    bool wide;                // 32-bit end offsets (else 16-bit)
+    std::uint8_t endSize;     // bytes of each end offset: 1, 2 or 4, as the texts need
     bool selected;
   };
   // The blocks rows are packed into, side by side.

@@ -57,11 +57,12 @@ TEST(ListView, LargeRowsAndManyRowsCrossArenaBlocks) {
   }
 }
 
-// Rows whose texts reach past what 16-bit offsets hold, added whole, beside short ones.
-TEST(ListView, RowsAroundTheSixteenBitOffsetLimit) {
+// Rows whose texts (the row text "r" and two sub-items of `size` bytes together) reach past what
+// 8-bit and 16-bit offsets hold, added whole, beside short ones.
+TEST(ListView, RowsAroundTheOffsetLimits) {
   ListView v("ListView1", {});
   AddColumns(v, 3);
-  const std::size_t sizes[] = {65535, 65536, 65537, 200000, 3};
+  const std::size_t sizes[] = {65535, 65536, 65537, 200000, 3, 253, 254, 255, 65534};
   for (const std::size_t size : sizes) {
     const std::string a(size / 2, 'a'), b(size - size / 2, 'b');
     const std::string_view cells[] = {"r", a, b};
@@ -76,6 +77,10 @@ TEST(ListView, RowsAroundTheSixteenBitOffsetLimit) {
   v.SetSubItem(1, 2, std::string(70000, 'c'));  // a narrow row rewritten wide
   EXPECT_EQ(v.SubItem(1, 2).size(), 70000u);
   EXPECT_EQ(v.SubItem(1, 1), std::string(65535 / 2, 'a'));
+  v.SetSubItem(5, 1, std::string(300, 'd'));  // a short row rewritten past 255 bytes
+  EXPECT_EQ(v.SubItem(5, 1), std::string(300, 'd'));
+  EXPECT_EQ(v.SubItem(5, 2), "bb");
+  EXPECT_EQ(v.RowText(5), "r");
 }
 
 TEST(ListView, RemovalShiftsRowsAndKeepsTheRest) {
