@@ -482,6 +482,23 @@ void MapScene::DrawPoints(QImage& image, const viewer::Camera& camera, const Poi
       }
       auto* bits = reinterpret_cast<QRgb*>(image.bits());
       const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+      if (marked) {
+        // Highlighted points must stand out of their layer's density drawn beneath: each pixel
+        // holding one is drawn as a solid block of kMarkedDensityBlock pixels a side.
+        constexpr int reach = kMarkedDensityBlock / 2;
+        for (int y = top; y <= bottom; ++y) {
+          const std::uint16_t* counts = density_.data() + static_cast<std::size_t>(y) * w;
+          for (int x = 0; x < w; ++x) {
+            if (counts[x] == 0) continue;
+            for (int by = std::max(0, y - reach); by <= std::min(h - 1, y + reach); ++by) {
+              QRgb* row = bits + by * stride;
+              for (int bx = std::max(0, x - reach); bx <= std::min(w - 1, x + reach); ++bx)
+                row[bx] = kSelected;
+            }
+          }
+        }
+        return;
+      }
       for (int y = top; y <= bottom; ++y) {
         const std::uint16_t* counts = density_.data() + static_cast<std::size_t>(y) * w;
         QRgb* row = bits + y * stride;

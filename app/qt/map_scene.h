@@ -93,6 +93,8 @@ class MapScene {
   static constexpr QRgb kIdentified = qRgb(0, 160, 230);
   // Points of one layer in view beyond which they are drawn as a density raster.
   static constexpr std::size_t kDotLimit = 20000;
+  // The side in pixels of the block a highlighted point's pixel becomes in a density drawing.
+  static constexpr int kMarkedDensityBlock = 3;
   // Labels measured at most in one frame (the rest wait for a frame with room).
   static constexpr std::size_t kLabelTries = 4000;
 

@@ -258,6 +258,23 @@ TEST_F(MapDrawingTest, ManyPointsInViewAreDrawnAsTheirDensity) {
   EXPECT_FALSE(scene.DrewDensity());
 }
 
+TEST_F(MapDrawingTest, SelectedPointsStandOutOfTheirLayersDensity) {
+  // More selected points in view than are drawn one by one, all at (10, 10), and one more point.
+  std::vector<ItemId> selected;
+  for (int i = 0; i < static_cast<int>(MapScene::kDotLimit) + 1000; ++i)
+    selected.push_back(Add(a, "s" + std::to_string(i), 10, 10, ""));
+  Add(a, "other", 50, 50, "");
+  scene.SetMarks(selected, {});
+  EXPECT_EQ(At(10, 10), MapScene::kSelected);
+  ASSERT_TRUE(scene.DrewDensity());
+  // The selection's pixel is a block three pixels wide; the other point's is one pixel.
+  EXPECT_EQ(At(11, 9), MapScene::kSelected);
+  EXPECT_EQ(At(9, 11), MapScene::kSelected);
+  EXPECT_NE(At(12, 10), MapScene::kSelected);
+  EXPECT_NE(At(50, 50), MapScene::kBackground);
+  EXPECT_EQ(At(51, 50), MapScene::kBackground);
+}
+
 TEST_F(MapDrawingTest, FeatureAtFindsThePointOrLineNearestElseThePolygonUnder) {
   const ItemId point = Add(a, "p", 10, 10, "P");
   const ItemId near = Add(b, "q", 14, 10, "Q");
