@@ -150,6 +150,9 @@ class ObjectTree {
   void AppendAttributeText(ItemId id, std::string& out) const;
   // How the geometry of a feature or annotation item is kept (Position for other items).
   GeometryRef Geometry(ItemId id) const;
+  // Whether feature or annotation item `id` stands where its position says: false for a feature
+  // without a geometry, whose position is the origin all the same.
+  bool Placed(ItemId id) const { return Geometry(id).kind != GeometryKind::None; }
   // The well-known binary of a feature kept as Wkb; empty for any other geometry. The view
   // stays valid until items are added or removed.
   std::span<const std::uint8_t> Wkb(ItemId id) const;

@@ -193,9 +193,8 @@ std::optional<Extent> ViewerHost::MapExtent() const {
   if (objectExtentRevision_ != tree.Revision()) {
     objectExtent_.reset();
     for (ItemId id = 1; id <= tree.LastId(); ++id) {
-      // A feature without a geometry stands at the origin, which is not where it lies.
       const std::optional<ObjectPosition> f = tree.Position(id);
-      if (!f || tree.Geometry(id).kind == GeometryKind::None) continue;
+      if (!f || !tree.Placed(id)) continue;
       if (!objectExtent_) {
         objectExtent_ = Extent{f->x, f->y, f->x, f->y};
         continue;

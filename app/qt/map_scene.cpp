@@ -177,9 +177,7 @@ bool MapScene::Update() {
           descend = tree_.FirstChild(id) != 0;
           break;
         case ItemKind::Feature: {
-          // A feature without a geometry has a position all the same (the origin): it has no
-          // place on the map.
-          if (!Placed(id)) break;
+          if (!tree_.Placed(id)) break;
           const viewer::ObjectPosition f = *tree_.Position(id);
           if (const Shape* shape = ShapeOf(id))
             shapes_.push_back({id, shape, layer});
@@ -246,10 +244,6 @@ const MapScene::Shape* MapScene::ShapeOf(ItemId id) {
     }
   }
   return shapeCache_[at].get();
-}
-
-bool MapScene::Placed(ItemId id) const {
-  return tree_.Geometry(id).kind != viewer::GeometryKind::None;
 }
 
 bool MapScene::IsDrawn(ItemId item) const {
@@ -472,14 +466,6 @@ void MapScene::DrawPoints(QImage& image, const viewer::Camera& camera, const Poi
     }
     if (inView > kDotLimit) {
       drewDensity_ = true;
-      // One pixel, more opaque the more points it holds (full at 64).
-      const QColor base(marked ? QColor(kSelected) : style.color);
-      QRgb shade[65];
-      for (int n = 0; n <= 64; ++n) {
-        const double alpha = n == 0 ? 0 : std::min(1.0, 0.35 + 0.65 * std::log2(n) / 6);
-        shade[n] = qPremultiply(qRgba(base.red(), base.green(), base.blue(),
-                                      static_cast<int>(std::lround(alpha * 255))));
-      }
       auto* bits = reinterpret_cast<QRgb*>(image.bits());
       const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
       if (marked) {
@@ -498,6 +484,13 @@ void MapScene::DrawPoints(QImage& image, const viewer::Camera& camera, const Poi
           }
         }
         return;
+      }
+      // One pixel, more opaque the more points it holds (full at 64).
+      QRgb shade[65];
+      for (int n = 0; n <= 64; ++n) {
+        const double alpha = n == 0 ? 0 : std::min(1.0, 0.35 + 0.65 * std::log2(n) / 6);
+        shade[n] = qPremultiply(qRgba(style.color.red(), style.color.green(), style.color.blue(),
+                                      static_cast<int>(std::lround(alpha * 255))));
       }
       for (int y = top; y <= bottom; ++y) {
         const std::uint16_t* counts = density_.data() + static_cast<std::size_t>(y) * w;
@@ -724,7 +717,7 @@ std::optional<viewer::Extent> MapScene::ExtentOf(std::span<const ItemId> items) 
     // Pre-order over the subtree of `root`.
     ItemId id = root;
     while (id != 0) {
-      if (tree_.IsObject(id) && Placed(id)) {
+      if (tree_.IsObject(id) && tree_.Placed(id)) {
         if (const Shape* shape = tree_.Kind(id) == ItemKind::Feature ? ShapeOf(id) : nullptr) {
           const QRectF& b = shape->bounds;
           add({b.left(), b.top(), b.right(), b.bottom()});

@@ -146,8 +146,6 @@ class MapScene {
   void CollectMarked();
   // The decoded shape of feature `id`, nullptr when it is drawn as a dot.
   const Shape* ShapeOf(ItemId id);
-  // Whether object `id` has a place on the map (a feature without a geometry has none).
-  bool Placed(ItemId id) const;
   // Paints the sea under the basemap (within the globe's bounds for longitude/latitude) into the
   // part of `image` that `clip` covers.
   void PaintSea(QImage& image, const viewer::Camera& camera, const QRect& clip) const;

@@ -11,7 +11,6 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <unistd.h>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "viewer/gdal_import.h"
 #include "viewer/gdal_import_batches.h"
 
@@ -35,13 +35,8 @@ namespace fs = std::filesystem;
 class GdalBatchesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { GDALAllRegister(); }
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "vx_batches_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  vx::testing::TempFolder folder{"vx_batches_test"};
+  const fs::path& dir = folder.path();
 };
 
 // Everything the tree tells about item `id`, one line each.

@@ -6,9 +6,8 @@
 #include "platform/win/bstr.h"
 #include "platform/win/com_error.h"
 #include "platform/win/com_object.h"
-#include "platform/win/com_server.h"
 #include "platform/win/com_variant.h"
-#include "platform/win/type_info_dispatch.h"
+#include "viewer/win/dual_object.h"
 
 namespace vx::viewer::win {
 
@@ -16,35 +15,6 @@ namespace {
 
 using vx::win::ComPtr;
 using vx::win::Guarded;
-
-// IDispatch of an object with one dual interface I, through the module's type library.
-template <typename... Interfaces>
-class DualObject : public vx::win::ComObject<Interfaces..., ISupportErrorInfo> {
- public:
-  explicit DualObject(REFIID dispatchIid) : dispatchIid_(dispatchIid) {}
-
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    return vx::win::DispatchTypeInfoCount(count);
-  }
-  STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
-    return vx::win::DispatchTypeInfo(dispatchIid_, index, out);
-  }
-  STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    return vx::win::DispatchIdsOfNames(dispatchIid_, iid, names, count, ids);
-  }
-  STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                      EXCEPINFO* info, UINT* argumentError) override {
-    ComPtr<IUnknown> self;
-    if (FAILED(this->QueryInterface(dispatchIid_, reinterpret_cast<void**>(self.put()))))
-      return E_NOINTERFACE;
-    return vx::win::DispatchInvoke(dispatchIid_, self.get(), iid, id, flags, params, result, info,
-                                   argumentError);
-  }
-  STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
-
- private:
-  IID dispatchIid_;
-};
 
 class ItemFace : public DualObject<IKXItem> {
  public:

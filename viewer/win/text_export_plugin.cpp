@@ -7,9 +7,7 @@
 
 #include "platform/win/bstr.h"
 #include "platform/win/com_error.h"
-#include "platform/win/com_server.h"
 #include "platform/win/text.h"
-#include "platform/win/type_info_dispatch.h"
 
 namespace vx::viewer::win {
 
@@ -64,26 +62,6 @@ void TextExportPlugin::Export(ItemId group, std::string_view request) {
   }
   if (!written) HostCore::Fail(75, "Export: cannot write " + path + ".txt");
   pending.Raise();
-}
-
-STDMETHODIMP TextExportPluginObject::GetTypeInfoCount(UINT* count) {
-  return vx::win::DispatchTypeInfoCount(count);
-}
-
-STDMETHODIMP TextExportPluginObject::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
-  return vx::win::DispatchTypeInfo(IID_IKXShapeExporter, index, out);
-}
-
-STDMETHODIMP TextExportPluginObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID,
-                                                   DISPID* ids) {
-  return vx::win::DispatchIdsOfNames(IID_IKXShapeExporter, iid, names, count, ids);
-}
-
-STDMETHODIMP TextExportPluginObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags,
-                                            DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
-                                            UINT* argumentError) {
-  return vx::win::DispatchInvoke(IID_IKXShapeExporter, static_cast<IKXShapeExporter*>(this), iid,
-                                 id, flags, params, result, info, argumentError);
 }
 
 STDMETHODIMP TextExportPluginObject::Export(long group, BSTR request) {

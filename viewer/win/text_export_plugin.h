@@ -9,8 +9,8 @@
 
 #include "host/kx_shape_exporter.h"
 #include "host/win/kestrane_com.h"
-#include "platform/win/com_object.h"
 #include "viewer/host_core.h"
+#include "viewer/win/dual_object.h"
 
 namespace vx::viewer::win {
 
@@ -26,19 +26,12 @@ class TextExportPlugin final : public KXShapeExporter {
 };
 
 // Its COM face.
-class TextExportPluginObject final
-    : public vx::win::ComObject<IKXShapeExporter, ISupportErrorInfo> {
+class TextExportPluginObject final : public DualObject<IKXShapeExporter> {
  public:
-  explicit TextExportPluginObject(std::shared_ptr<HostCore> core) : plugin_(std::move(core)) {}
+  explicit TextExportPluginObject(std::shared_ptr<HostCore> core)
+      : DualObject(IID_IKXShapeExporter), plugin_(std::move(core)) {}
 
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override;
-  STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override;
-  STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                             DISPID* ids) override;
-  STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                      VARIANT* result, EXCEPINFO* info, UINT* argumentError) override;
   STDMETHODIMP Export(long group, BSTR request) override;
-  STDMETHODIMP InterfaceSupportsErrorInfo(REFIID) override { return S_OK; }
 
  private:
   TextExportPlugin plugin_;
