@@ -32,7 +32,7 @@ bool VXSearch::LoadRowsAtOnce(ItemId group) {
   if (!reader) return false;
   const int passes = ListView1.ColumnCount() - 4;
   if (passes <= 0) return false;
-  const std::optional<std::vector<ItemId>> items = reader->FeatureItems(group);
+  std::optional<std::vector<ItemId>> items = reader->FeatureItems(group);
   if (!items) return false;
 
   const std::size_t count = items->size();
@@ -44,7 +44,7 @@ bool VXSearch::LoadRowsAtOnce(ItemId group) {
   // table when every item gave a row, so that the k-th item's row is the k-th row.
   std::vector<int> numbers, texts;
   QueryColumnsToKeep(numbers, texts);
-  BoundColumns::Rows kept(count, runs.size(), numbers, texts);
+  BoundColumns::Rows kept(count, kRunItems, numbers, texts);
   std::atomic<bool> skipped{false};
   try {
     RunInParallel(
@@ -52,6 +52,7 @@ bool VXSearch::LoadRowsAtOnce(ItemId group) {
         [&](std::size_t r) {
           const RowRun run = RunOf(r, count, kRunItems);
           forms::ListView::PackedRows& rows = runs[r];
+          rows.Reserve(run.end - run.begin);
           KXFeatureReader::Feature feature;
           std::vector<std::string_view> cells(total);
           std::string position;
@@ -88,6 +89,7 @@ bool VXSearch::LoadRowsAtOnce(ItemId group) {
           }
         },
         kLoadThreads);
+    items.reset();
     // A table that cannot take the rows refuses them before any is appended.
     ListView1.AppendRows(runs);
   } catch (const RuntimeError&) {

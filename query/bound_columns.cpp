@@ -1,6 +1,7 @@
 #include "query/bound_columns.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/parallel_runs.h"
 
@@ -21,31 +22,6 @@ std::string_view CellOf(const forms::ListView& list, int column, std::size_t row
 
 }  // namespace
 
-std::uint8_t BoundColumns::Numbers::Pack(const BoundCell& cell) {
-  std::uint8_t kind = 0;
-  switch (cell.kind) {
-    case BoundCell::Kind::Integer:
-      kind = 1;
-      break;
-    case BoundCell::Kind::Long:
-      kind = 2;
-      break;
-    case BoundCell::Kind::Double:
-      kind = 3;
-      break;
-    default:
-      break;
-  }
-  const auto size = static_cast<std::uint8_t>(std::min<std::uint32_t>(cell.size, 31));
-  return static_cast<std::uint8_t>(kind | (cell.negative ? 4 : 0) | (size << 3));
-}
-
-BoundCell::Kind BoundColumns::Numbers::KindOf(std::uint8_t info) {
-  constexpr BoundCell::Kind kKinds[4] = {BoundCell::Kind::None, BoundCell::Kind::Integer,
-                                         BoundCell::Kind::Long, BoundCell::Kind::Double};
-  return kKinds[info & 3];
-}
-
 void BoundColumns::Clear() {
   list_ = nullptr;
   entries_.clear();
@@ -60,20 +36,18 @@ void BoundColumns::Follow(const forms::ListView& list) {
   revision_ = list.ContentRevision();
 }
 
-void BoundColumns::Numbers::Allocate(std::size_t rows) {
-  rows_ = rows;
-  valueBlock_.emplace(rows * sizeof(double));
-  infoBlock_.emplace(rows);
-  values_ = reinterpret_cast<double*>(valueBlock_->get());
-  info_ = reinterpret_cast<std::uint8_t*>(infoBlock_->get());
+void BoundColumns::Numbers::Allocate(std::size_t rows, unsigned chunkShift) {
+  cells_.emplace(rows, chunkShift);
 }
 
 bool BoundColumns::Numbers::Put(std::size_t row, std::string_view cell, bool& negative) {
-  const BoundCell b = CompiledQuery::BindNumberCell(cell);
-  values_[row] = b.number;
-  info_[row] = Pack(b);
+  const BoundCell b = cells_->Put(row, cell);
   negative = negative || b.negative;
   return b.kind == BoundCell::Kind::None || b.size > kOrdinaryNumberBytes;
+}
+
+std::size_t BoundColumns::Numbers::MemoryBytes() const {
+  return (cells_ ? cells_->MemoryBytes() : 0) + unusual_.capacity() * sizeof(std::uint32_t);
 }
 
 namespace {
@@ -96,13 +70,15 @@ std::size_t BoundColumns::Find(int column, bool text) {
   return entries_.size() - 1;
 }
 
-BoundColumns::Rows::Rows(std::size_t rows, std::size_t runs, std::span<const int> numbers,
+BoundColumns::Rows::Rows(std::size_t rows, std::size_t runRows, std::span<const int> numbers,
                          std::span<const int> texts) {
+  const auto shift = static_cast<unsigned>(std::countr_zero(runRows));
+  const std::size_t runs = RunCount(rows, runRows);
   for (const int c : numbers) {
     Entry entry;
     entry.numbers = std::make_unique<Numbers>();
     entry.numbers->column_ = c;
-    entry.numbers->Allocate(rows);
+    entry.numbers->Allocate(rows, shift);
     entries_.push_back(std::move(entry));
   }
   for (const int c : texts) {
@@ -158,7 +134,7 @@ void BoundColumns::Add(std::span<const int> numbers, std::span<const int> texts)
   const std::size_t runs = RunCount(rows, kRunRows);
   // The table is read a row at a time, every column wanted from it at once: a pass per column
   // would read the whole table again for each.
-  Rows sink(rows, runs, numbers, texts);
+  Rows sink(rows, kRunRows, numbers, texts);
   const auto columns = static_cast<std::size_t>(list.ColumnCount());
   RunInParallel(runs, [&](std::size_t r) {
     const RowRun run = RunOf(r, rows, kRunRows);
@@ -207,14 +183,20 @@ void BoundColumns::PlaceRows() {
     if (e.numbers->column_ == 4) y = e.numbers.get();
   }
   if (!x || !y) return;
-  std::vector<std::uint8_t> placed(x->Rows());
-  RunInParallel(RunCount(placed.size(), kRunRows), [&](std::size_t run) {
-    const RowRun rows = RunOf(run, placed.size(), kRunRows);
-    for (std::size_t r = rows.begin; r < rows.end; ++r)
-      placed[r] = x->Kind(r) != BoundCell::Kind::None && y->Kind(r) != BoundCell::Kind::None;
-  });
-  grid_ = std::make_unique<PointGrid>(std::span<const double>(x->values_, x->rows_),
-                                      std::span<const double>(y->values_, y->rows_), placed);
+  grid_ = std::make_unique<PointGrid>(
+      std::min(x->Rows(), y->Rows()),
+      [x, y](std::size_t begin, std::size_t end, double* xs, double* ys, std::uint8_t* placed) {
+        for (std::size_t r = begin; r < end; ++r, ++xs, ++ys)
+          *placed++ = x->Number(r, *xs) && y->Number(r, *ys);
+      });
+}
+
+std::size_t BoundColumns::MemoryBytes() const {
+  std::size_t bytes = grid_ ? grid_->MemoryBytes() : 0;
+  for (const Entry& e : entries_)
+    bytes +=
+        e.text ? e.texts->unusual_.capacity() * sizeof(std::uint32_t) : e.numbers->MemoryBytes();
+  return bytes;
 }
 
 const BoundColumns::Numbers* BoundColumns::NumbersOf(std::size_t slot) const {
@@ -237,14 +219,9 @@ BoundCell BoundColumns::Cell(std::size_t slot, std::int64_t row, std::string& te
     return out;
   }
   const Numbers& n = *e.numbers;
-  const std::uint8_t info = n.info_[index];
-  BoundCell out;
-  out.kind = Numbers::KindOf(info);
-  out.negative = (info & 4) != 0;
-  out.size = info >> 3;
-  if (out.size == 31)
+  BoundCell out = n.cells_->Cell(index);
+  if (out.size == NumberColumn::kSizeCap)
     out.size = static_cast<std::uint32_t>(CellOf(*list_, n.column_, index).size());
-  out.number = n.values_[index];
   return out;
 }
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/forms/list_view.h"
-#include "platform/large_block.h"
 #include "query/bound_columns_grid.h"
 #include "query/compiled_query.h"
+#include "query/number_column.h"
 
 namespace vx {
 
@@ -33,37 +33,27 @@ class BoundColumns {
   class Numbers {
    public:
     int Column() const { return column_; }
-    std::size_t Rows() const { return rows_; }
-    // The value a row binds (when its kind is not None).
-    double Value(std::size_t row) const { return values_[row]; }
-    CompiledQuery::BoundCell::Kind Kind(std::size_t row) const { return KindOf(info_[row]); }
+    std::size_t Rows() const { return cells_ ? cells_->Rows() : 0; }
+    // The value a row binds; false when it binds to no number.
+    bool Number(std::size_t row, double& value) const { return cells_->Number(row, value); }
     // The rows that bind to no number or are longer than kOrdinaryNumberBytes, ascending.
     const std::vector<std::uint32_t>& Unusual() const { return unusual_; }
     // The longest cell of the other rows.
     std::size_t MaxOrdinarySize() const { return maxOrdinary_; }
     // Whether any row is written with a minus sign.
     bool AnyNegative() const { return anyNegative_; }
+    // Bytes held.
+    std::size_t MemoryBytes() const;
 
    private:
     friend class BoundColumns;
-    // A row's kind, sign and size in one byte: kind None, Integer, Long or Double (2 bits),
-    // written with a minus sign (1 bit), size in bytes (5 bits, 31 for 31 or more).
-    static std::uint8_t Pack(const CompiledQuery::BoundCell& cell);
-    static CompiledQuery::BoundCell::Kind KindOf(std::uint8_t info);
-
-    // Room for `rows` rows, left to be written.
-    void Allocate(std::size_t rows);
+    // Room for `rows` rows in chunks of 2^chunkShift, left to be written.
+    void Allocate(std::size_t rows, unsigned chunkShift);
     // Writes what `cell` binds as row `row`; returns whether the row is out of the ordinary.
     bool Put(std::size_t row, std::string_view cell, bool& negative);
 
     int column_ = 0;
-    std::size_t rows_ = 0;
-    // Large blocks (see platform/large_block.h): a million rows' values cost a page fault per
-    // 2 MiB to fill, not one per 4 KiB.
-    std::optional<LargeBlock> valueBlock_;
-    std::optional<LargeBlock> infoBlock_;
-    double* values_ = nullptr;
-    std::uint8_t* info_ = nullptr;
+    std::optional<NumberColumn> cells_;
     std::vector<std::uint32_t> unusual_;
     std::size_t maxOrdinary_ = 0;
     bool anyNegative_ = false;
@@ -90,9 +80,10 @@ class BoundColumns {
   // (the table, or the loader making the rows), on several threads.
   class Rows {
    public:
-    // For `rows` rows to come in `runs` runs, of which the number columns `numbers` and the
-    // text columns `texts` (1-based) are worked out.
-    Rows(std::size_t rows, std::size_t runs, std::span<const int> numbers,
+    // For `rows` rows to come in runs of `runRows` (a power of two) rows each, as RunOf cuts
+    // them, of which the number columns `numbers` and the text columns `texts` (1-based) are
+    // worked out.
+    Rows(std::size_t rows, std::size_t runRows, std::span<const int> numbers,
          std::span<const int> texts);
     // Takes row `row` (0-based) of run `run`, column c being cells[c - 1] (empty past the
     // end). A run's rows come in ascending order, on one thread at a time; the runs in any
@@ -138,6 +129,8 @@ class BoundColumns {
   const forms::ListView* List() const { return list_; }
   // Drops everything kept.
   void Clear();
+  // Bytes held by the columns kept and the grid.
+  std::size_t MemoryBytes() const;
 
  private:
   // A kept column.

@@ -28,8 +28,35 @@ double ScaleOf(double min, double max, std::size_t cells) {
 }  // namespace
 
 PointGrid::PointGrid(std::span<const double> x, std::span<const double> y,
-                     std::span<const std::uint8_t> placed, unsigned threads) {
-  const std::size_t rows = std::min({x.size(), y.size(), placed.size()});
+                     std::span<const std::uint8_t> placed, unsigned threads)
+    : PointGrid(
+          std::min({x.size(), y.size(), placed.size()}),
+          [&](std::size_t begin, std::size_t end, double* xs, double* ys, std::uint8_t* in) {
+            std::copy(x.begin() + begin, x.begin() + end, xs);
+            std::copy(y.begin() + begin, y.begin() + end, ys);
+            std::copy(placed.begin() + begin, placed.begin() + end, in);
+          },
+          threads) {}
+
+namespace {
+
+// Calls row(r, x, y) for every placed row r of [begin, end), read from `source` a block at a
+// time.
+template <typename Row>
+void ForEachPlaced(const PointGrid::Source& source, std::size_t begin, std::size_t end, Row row) {
+  double xs[PointGrid::kBlockRows], ys[PointGrid::kBlockRows];
+  std::uint8_t placed[PointGrid::kBlockRows];
+  for (std::size_t from = begin; from < end; from += PointGrid::kBlockRows) {
+    const std::size_t to = std::min(end, from + PointGrid::kBlockRows);
+    source(from, to, xs, ys, placed);
+    for (std::size_t i = 0; i < to - from; ++i)
+      if (placed[i]) row(from + i, xs[i], ys[i]);
+  }
+}
+
+}  // namespace
+
+PointGrid::PointGrid(std::size_t rows, const Source& source, unsigned threads) {
   // The rows are cut into one stretch per thread. Each stretch finds its extent and its rows
   // off the grid, then counts its rows per cell; a cell's rows are placed stretch after
   // stretch, so each cell lists its rows ascending, as one pass over all rows would.
@@ -48,21 +75,23 @@ PointGrid::PointGrid(std::span<const double> x, std::span<const double> y,
       [&](std::size_t s) {
         Stretch& part = parts[s];
         const RowRun run = RunOf(s, rows, stretch);
-        for (std::size_t r = run.begin; r < run.end; ++r) {
-          if (!placed[r]) {
-            part.offGrid.push_back(static_cast<std::uint32_t>(r));
-            continue;
-          }
+        std::size_t next = run.begin;
+        ForEachPlaced(source, run.begin, run.end, [&](std::size_t r, double x, double y) {
+          for (; next < r; ++next)
+            part.offGrid.push_back(static_cast<std::uint32_t>(next));
+          ++next;
           if (part.onGrid++ == 0) {
-            part.minX = part.maxX = x[r];
-            part.minY = part.maxY = y[r];
-            continue;
+            part.minX = part.maxX = x;
+            part.minY = part.maxY = y;
+            return;
           }
-          part.minX = std::min(part.minX, x[r]);
-          part.maxX = std::max(part.maxX, x[r]);
-          part.minY = std::min(part.minY, y[r]);
-          part.maxY = std::max(part.maxY, y[r]);
-        }
+          part.minX = std::min(part.minX, x);
+          part.maxX = std::max(part.maxX, x);
+          part.minY = std::min(part.minY, y);
+          part.maxY = std::max(part.maxY, y);
+        });
+        for (; next < run.end; ++next)
+          part.offGrid.push_back(static_cast<std::uint32_t>(next));
       },
       threads);
   std::size_t onGrid = 0;
@@ -97,8 +126,8 @@ PointGrid::PointGrid(std::span<const double> x, std::span<const double> y,
         std::vector<std::uint32_t>& count = parts[s].next;
         count.assign(cells, 0);
         const RowRun run = RunOf(s, rows, stretch);
-        for (std::size_t r = run.begin; r < run.end; ++r)
-          if (placed[r]) ++count[CellY(y[r]) * nx_ + CellX(x[r])];
+        ForEachPlaced(source, run.begin, run.end,
+                      [&](std::size_t, double x, double y) { ++count[CellY(y) * nx_ + CellX(x)]; });
       },
       threads);
   offsets_.assign(cells + 1, 0);
@@ -118,9 +147,9 @@ PointGrid::PointGrid(std::span<const double> x, std::span<const double> y,
       [&](std::size_t s) {
         std::vector<std::uint32_t>& next = parts[s].next;
         const RowRun run = RunOf(s, rows, stretch);
-        for (std::size_t r = run.begin; r < run.end; ++r)
-          if (placed[r])
-            rows_[next[CellY(y[r]) * nx_ + CellX(x[r])]++] = static_cast<std::uint32_t>(r);
+        ForEachPlaced(source, run.begin, run.end, [&](std::size_t r, double x, double y) {
+          rows_[next[CellY(y) * nx_ + CellX(x)]++] = static_cast<std::uint32_t>(r);
+        });
       },
       threads);
 }

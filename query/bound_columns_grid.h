@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,13 @@ class PointGrid {
   // however many.
   PointGrid(std::span<const double> x, std::span<const double> y,
             std::span<const std::uint8_t> placed, unsigned threads = 8);
+  // Fills x, y and placed (as above) for the rows [begin, end), at most kBlockRows of them.
+  using Source = std::function<void(std::size_t begin, std::size_t end, double* x, double* y,
+                                    std::uint8_t* placed)>;
+  static constexpr std::size_t kBlockRows = 1024;
+  // The same for `rows` rows read from `source` a block at a time (from several threads at
+  // once), for coordinates kept in some other form.
+  PointGrid(std::size_t rows, const Source& source, unsigned threads = 8);
 
   // How many rows RowsIn hands out for the rectangle x by y, the rows off the grid left out.
   std::size_t CountIn(Range x, Range y) const;
@@ -38,6 +46,10 @@ class PointGrid {
   }
   // The rows that are not on the grid (no number for X or for Y), ascending.
   const std::vector<std::uint32_t>& OffGrid() const { return offGrid_; }
+  // Bytes held.
+  std::size_t MemoryBytes() const {
+    return (offsets_.capacity() + rows_.capacity() + offGrid_.capacity()) * sizeof(std::uint32_t);
+  }
   // Whether two grids place every row alike.
   bool operator==(const PointGrid&) const = default;
 

@@ -103,8 +103,9 @@ class ClauseJudge {
   Verdict operator()(std::size_t r, Binder& binder) const {
     if (numbers_) {
       // A kept number compared with the constant, as the program compares them.
-      if (numbers_->Kind(r) == BoundCell::Kind::None) return Verdict::Undecided;
-      const double v = numbers_->Value(r), c = clause_.test->constant;
+      double v = 0;
+      if (!numbers_->Number(r, v)) return Verdict::Undecided;
+      const double c = clause_.test->constant;
       return VerdictOf(script::ByOrder(clause_.test->op, (v > c) - (v < c)));
     }
     if (clause_.textTest) {

@@ -201,6 +201,10 @@ void ListView::PackedRows::Add(std::span<const std::string_view> cells) {
   rows_.push_back(arena_.Pack(cells));
 }
 
+void ListView::PackedRows::Reserve(std::size_t rows) {
+  rows_.reserve(rows);
+}
+
 void ListView::PackedRows::Trim() {
   if (arena_.blocks.empty() || arena_.left == 0) return;
   LargeBlock& last = arena_.blocks.back();
@@ -245,6 +249,9 @@ void ListView::AppendRows(std::span<PackedRows> packs) {
       r.block += firstBlock[p];
       rows_[at++] = r;
     }
+    // Each pack's rows go as soon as they are copied, so the table's rows and the packs' are
+    // never held in full side by side.
+    packs[p].rows_ = {};
   });
   for (PackedRows& pack : packs) {
     pack.rows_ = {};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -73,6 +75,11 @@ const std::vector<std::string> kOddTexts = {"",
 const std::vector<std::string> kNames = {"Paris",      "Rome",      "Arles",   "Madrid", "Zürich",
                                          "Lagos & Co", "MARSEILLE", "riviera", "Ri"};
 
+std::string Shortest(double v) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
 // A table of `rows` rows: mostly plain values, one row in `oddEvery` with an odd cell.
 std::unique_ptr<forms::ListView> MakeTable(std::size_t rows, std::uint32_t seed,
                                            std::size_t oddEvery) {
@@ -88,7 +95,8 @@ std::unique_ptr<forms::ListView> MakeTable(std::size_t rows, std::uint32_t seed,
     row[0] = "o" + std::to_string(r);
     const double x = static_cast<double>(static_cast<int>(rng() % 36000) - 18000) / 100.0;
     const double y = static_cast<double>(static_cast<int>(rng() % 18000) - 9000) / 100.0;
-    row[2] = odd() ? pick(kOddNumbers) : std::to_string(x);
+    // X in its shortest form, as a load writes a position; Y with trailing zeros.
+    row[2] = odd() ? pick(kOddNumbers) : Shortest(x);
     row[3] = odd() ? pick(kOddNumbers) : std::to_string(y);
     row[4] = odd() ? pick(kOddTexts) : pick(kNames);
     row[5] = odd() ? pick(kOddNumbers) : std::to_string(rng() % 1000000);
