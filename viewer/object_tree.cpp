@@ -1,6 +1,7 @@
 #include "viewer/object_tree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -51,8 +52,9 @@ void ObjectTree::Reserve(std::size_t items, std::size_t features) {
 
 std::size_t ObjectTree::MemoryBytes() const {
   return items_.capacity() * sizeof(Item) + objects_.capacity() * sizeof(Object) +
-         names_.capacity() * sizeof(NameEntry) + records_.CapacityBytes() +
-         byObjectId_.MemoryBytes() + fingerprints_.capacity() * sizeof(std::uint16_t) +
+         heights_.capacity() * sizeof(double) + names_.capacity() * sizeof(NameEntry) +
+         records_.CapacityBytes() + byObjectId_.MemoryBytes() +
+         fingerprints_.capacity() * sizeof(std::uint16_t) +
          unindexed_.capacity() * sizeof(std::uint64_t) + byName_.MemoryBytes();
 }
 
@@ -85,15 +87,25 @@ ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool
   return id;
 }
 
-std::uint32_t ObjectTree::NewObject(const Object& object) {
+std::uint32_t ObjectTree::NewObject(const ObjectPosition& position, RecordArena::Position record) {
+  std::uint32_t slot = 0;
+  const Object object{position.x, position.y, record};
   if (!freeObjects_.empty()) {
-    const std::uint32_t slot = freeObjects_.back();
+    slot = freeObjects_.back();
     freeObjects_.pop_back();
     objects_[slot] = object;
-    return slot;
+  } else {
+    slot = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(object);
   }
-  objects_.push_back(object);
-  return static_cast<std::uint32_t>(objects_.size() - 1);
+  // A height of 0 (and not -0) costs nothing until an object has another.
+  if (heights_.empty() && std::bit_cast<std::uint64_t>(position.z) != 0)
+    heights_.resize(objects_.capacity());
+  if (!heights_.empty()) {
+    if (heights_.size() < objects_.size()) heights_.resize(objects_.capacity());
+    heights_[slot] = position.z;
+  }
+  return slot;
 }
 
 std::size_t ObjectTree::GeometrySize(GeometryRef geometry, std::span<const std::uint8_t> wkb) {
@@ -114,16 +126,17 @@ ItemId ObjectTree::AddObject(ItemId parent, std::string_view name, ItemKind kind
                              std::span<const std::uint8_t> wkb) {
   if (ItemOfObject(data.objectId) != 0) return 0;
   if (parent != 0 && !Live(parent)) return 0;
-  Object object{{data.x, data.y, data.z}, 0};
+  const ObjectPosition position{data.x, data.y, data.z};
+  RecordArena::Position record = 0;
   const GeometryRef geometry = KeptGeometry(data.geometry, wkb);
   const std::size_t size = record::NumberSize(0) + record::TextSize(data.objectId) +
                            record::TextSize(data.attributeText) + GeometrySize(geometry, wkb);
-  char* out = records_.Allocate(size, object.record);
+  char* out = records_.Allocate(size, record);
   out = record::PutNumber(out, 0);
   out = record::PutText(out, data.objectId);
   out = record::PutText(out, data.attributeText);
   PutGeometry(out, geometry, wkb);
-  const std::uint32_t slot = NewObject(object);
+  const std::uint32_t slot = NewObject(position, record);
   const ItemId id = Add(parent, name, kind, name == data.objectId, slot);
   IndexObject(id, FlatIndex::Hash(data.objectId));
   return id;
@@ -169,9 +182,9 @@ ItemId ObjectTree::AddFeature(ItemId parent, const LayoutFeature& feature) {
     throw std::out_of_range("ObjectTree::AddFeature: no layout " + std::to_string(feature.layout));
   const std::size_t fields = layouts_[feature.layout]->FieldCount();
   const std::size_t size = LayoutRecordSize(feature, fields);
-  Object object{feature.position, 0};
-  PutLayoutRecord(records_.Allocate(size, object.record), feature, fields);
-  const std::uint32_t slot = NewObject(object);
+  RecordArena::Position record = 0;
+  PutLayoutRecord(records_.Allocate(size, record), feature, fields);
+  const std::uint32_t slot = NewObject(feature.position, record);
   const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
   IndexObject(id, FlatIndex::Hash(feature.objectId));
   return id;
@@ -207,14 +220,14 @@ std::size_t ObjectTree::AddFeatures(ItemId parent, FeatureBatch& batch, std::siz
       if (batch.adopted_) records_.Release(recordEnd(r) - e.begin);  // never used
       return r;
     }
-    Object object{e.position, 0};
+    RecordArena::Position at = 0;
     if (batch.adopted_) {
-      object.record = *batch.adopted_ + e.begin;
+      at = *batch.adopted_ + e.begin;
     } else {
       const std::size_t size = recordEnd(r) - e.begin;
-      std::memcpy(records_.Allocate(size, object.record), record, size);
+      std::memcpy(records_.Allocate(size, at), record, size);
     }
-    const std::uint32_t slot = NewObject(object);
+    const std::uint32_t slot = NewObject(e.position, at);
     const ItemId id = Add(parent, {}, ItemKind::Feature, true, slot);
     IndexObject(id, e.hash);
   }
@@ -587,11 +600,8 @@ std::optional<FeatureData> ObjectTree::Feature(ItemId id) const {
   const Item* item = LiveObject(id);
   if (!item) return std::nullopt;
   const Object& object = objects_[item->object];
-  FeatureData data{std::string(RecordId(object.record)),
-                   object.position.x,
-                   object.position.y,
-                   object.position.z,
-                   {}};
+  const ObjectPosition position = PositionOf(item->object);
+  FeatureData data{std::string(RecordId(object.record)), position.x, position.y, position.z, {}};
   AppendRecordText(object.record, data.attributeText);
   return data;
 }
@@ -608,7 +618,7 @@ std::string_view ObjectTree::ObjectId(ItemId id) const {
 std::optional<ObjectPosition> ObjectTree::Position(ItemId id) const {
   const Item* item = LiveObject(id);
   if (!item) return std::nullopt;
-  return objects_[item->object].position;
+  return PositionOf(item->object);
 }
 
 std::string ObjectTree::AttributeText(ItemId id) const {

@@ -271,8 +271,10 @@ class ObjectTree {
   // layout number (0: the text is kept whole), the object ID, then the whole text, or the
   // annotation ID (its length plus one, 0 for none) and the escaped values, then the geometry:
   // its kind, and the height flag of a Position or the bytes of a Wkb.
+  // Its height is kept apart (heights_), as most data has none.
   struct Object {
-    ObjectPosition position;
+    double x = 0;
+    double y = 0;
     RecordArena::Position record = 0;
   };
   using KeyValues = std::vector<std::pair<std::string, std::string>>;
@@ -302,8 +304,13 @@ class ObjectTree {
   static char* PutGeometry(char* out, GeometryRef geometry, std::span<const std::uint8_t> wkb);
   // The byte after the text part of the record at `at` (where its geometry part starts).
   const char* PastText(RecordArena::Position at) const;
-  // A free object slot holding `object`.
-  std::uint32_t NewObject(const Object& object);
+  // A free object slot holding an object at `position` with its record at `record`.
+  std::uint32_t NewObject(const ObjectPosition& position, RecordArena::Position record);
+  // The position of the object in slot `slot`.
+  ObjectPosition PositionOf(std::uint32_t slot) const {
+    const Object& o = objects_[slot];
+    return {o.x, o.y, slot < heights_.size() ? heights_[slot] : 0.0};
+  }
   // The object ID of the object item `id` (live or being removed).
   std::string_view IndexedId(ItemId id) const {
     return RecordId(objects_[items_[static_cast<std::size_t>(id)].object].record);
@@ -356,8 +363,10 @@ class ObjectTree {
 
   std::vector<Item> items_ = std::vector<Item>(1);  // by ID; [0] is the root of the top level
   std::vector<Object> objects_;                     // feature and annotation objects
-  std::vector<std::uint32_t> freeObjects_;          // slots of objects_ free for reuse
-  RecordArena records_;                             // object IDs and texts of the objects
+  // The heights of the objects by slot, once any object has one other than 0 (empty before).
+  std::vector<double> heights_;
+  std::vector<std::uint32_t> freeObjects_;  // slots of objects_ free for reuse
+  RecordArena records_;                     // object IDs and texts of the objects
   std::vector<std::shared_ptr<const AttributeLayout>> layouts_ = {nullptr};  // [0]: none
   std::vector<NameEntry> names_ = std::vector<NameEntry>(1);  // names of items; [0] is unused
   std::vector<std::uint32_t> freeNames_;                      // slots of names_ free for reuse

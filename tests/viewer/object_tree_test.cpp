@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -301,6 +302,37 @@ TEST(ObjectTree, RecordsOfRemovedObjectsAreWonBack) {
     ASSERT_EQ(tree.Name(item), id);
   }
   EXPECT_EQ(tree.ItemOfObject("5:7"), 0);
+}
+
+// Heights are kept apart from the positions once an object has one: every object reads back
+// the height it was added with, before and after the first one, and in slots freed and reused.
+TEST(ObjectTree, PositionsReadBackTheirHeights) {
+  ObjectTree tree;
+  const ItemId g = tree.AddGroup(0, "g");
+  std::map<ItemId, double> heights;
+  const auto add = [&](const std::string& id, double z) {
+    const ItemId item = tree.AddFeature(g, id, FeatureData{id, 1.5, -2.5, z, ""});
+    heights[item] = z;
+    return item;
+  };
+  for (int i = 0; i < 50; ++i)
+    add("flat" + std::to_string(i), 0);
+  const ItemId gone = add("gone", 0);
+  add("minus zero", -0.0);
+  for (int i = 0; i < 50; ++i)
+    add("high" + std::to_string(i), 100.0 + i);
+  tree.Remove(gone);
+  heights.erase(gone);
+  add("again", 7.25);  // in the freed slot
+  for (const auto& [item, z] : heights) {
+    const std::optional<ObjectPosition> p = tree.Position(item);
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->x, 1.5);
+    EXPECT_EQ(p->y, -2.5);
+    EXPECT_EQ(p->z, z) << tree.ObjectId(item);
+    EXPECT_EQ(std::signbit(p->z), std::signbit(z)) << tree.ObjectId(item);
+    EXPECT_EQ(tree.Feature(item)->z, z);
+  }
 }
 
 // A batch of features added at once gives the items, records and lookups that adding them one
