@@ -52,7 +52,6 @@ bool VXSearch::LoadRowsAtOnce(ItemId group) {
         [&](std::size_t r) {
           const RowRun run = RunOf(r, count, kRunItems);
           forms::ListView::PackedRows& rows = runs[r];
-          rows.Reserve(run.end - run.begin);
           KXFeatureReader::Feature feature;
           std::vector<std::string_view> cells(total);
           std::string position;

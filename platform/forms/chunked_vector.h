@@ -34,6 +34,20 @@ class ChunkedVector {
     while (chunks_.size() * ChunkSize < size_)
       chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize));
   }
+  // Appends the values of `other`, leaving it empty. Its chunks are taken over as they are
+  // when this one's values fill whole chunks; otherwise its values are copied.
+  void append(ChunkedVector&& other) {
+    if (size_ % ChunkSize == 0) {
+      chunks_.resize(size_ / ChunkSize);  // chunks kept for reuse beyond the values go
+      for (auto& chunk : other.chunks_)
+        chunks_.push_back(std::move(chunk));
+      size_ += other.size_;
+    } else {
+      for (std::size_t i = 0; i < other.size_; ++i)
+        push_back(other[i]);
+    }
+    other.clear();
+  }
   // Drops the last `n` values (keeps the chunks for reuse).
   void shrink_by(std::size_t n) noexcept { size_ -= n; }
   // Removes every value and frees the chunks.

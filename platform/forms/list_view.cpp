@@ -201,10 +201,6 @@ void ListView::PackedRows::Add(std::span<const std::string_view> cells) {
   rows_.push_back(arena_.Pack(cells));
 }
 
-void ListView::PackedRows::Reserve(std::size_t rows) {
-  rows_.reserve(rows);
-}
-
 void ListView::PackedRows::Trim() {
   if (arena_.blocks.empty() || arena_.left == 0) return;
   LargeBlock& last = arena_.blocks.back();
@@ -242,22 +238,18 @@ void ListView::AppendRows(std::span<PackedRows> packs) {
     arena_.cursor = from.cursor;
     arena_.left = from.left;
   }
-  rows_.grow_by(rows);
-  RunInParallel(packs.size(), [&](std::size_t p) {
-    std::size_t at = firstRow[p];
-    for (Row r : packs[p].rows_) {
-      r.block += firstBlock[p];
-      rows_[at++] = r;
-    }
-    // Each pack's rows go as soon as they are copied, so the table's rows and the packs' are
-    // never held in full side by side.
-    packs[p].rows_ = {};
-  });
+  // The packs' rows are taken over chunk by chunk where they line up with this table's, so
+  // that the rows are never held twice; then each pack's blocks are renumbered.
   for (PackedRows& pack : packs) {
-    pack.rows_ = {};
+    rows_.append(std::move(pack.rows_));
     pack.arena_ = Arena{};
     pack.maxCells_ = 0;
   }
+  RunInParallel(packs.size(), [&](std::size_t p) {
+    const std::size_t end = p + 1 < packs.size() ? firstRow[p + 1] : begin + rows;
+    for (std::size_t at = firstRow[p]; at < end; ++at)
+      rows_[at].block += firstBlock[p];
+  });
   Announce({Change::Kind::RowsInserted,
             static_cast<std::int64_t>(begin),
             static_cast<std::int64_t>(rows),

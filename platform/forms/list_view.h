@@ -170,8 +170,6 @@ class ListView::PackedRows {
   // Appends a row whose row text is cells[0] and whose sub-items are the rest (at least one
   // cell). Raises 14 (out of string space) for a row of 4 GiB or more.
   void Add(std::span<const std::string_view> cells);
-  // Room for `rows` rows in all, for a pack whose size is known beforehand.
-  void Reserve(std::size_t rows);
   // Moves the rows of the last block into a block of their exact size, giving the rest of it
   // back; for a pack that takes no more rows.
   void Trim();
@@ -181,7 +179,7 @@ class ListView::PackedRows {
  private:
   friend class ListView;
   Arena arena_;
-  std::vector<Row> rows_;
+  ChunkedVector<Row> rows_;
   std::size_t maxCells_ = 0;  // the most cells of any row (one beyond what a row holds is
                               // not packed: AppendRows refuses it)
 };

@@ -219,37 +219,46 @@ TEST(ListView, PackedRowsAppendAsAddRowAddsThem) {
   const auto cellsOf = [](const std::vector<std::string>& row) {
     return std::vector<std::string_view>(row.begin(), row.end());
   };
-  ListView added("ListView1", {}), appended("ListView1", {});
+  ListView added("ListView1", {});
   AddColumns(added, 3);
-  AddColumns(appended, 3);
   for (const auto& row : rows)
     added.AddRow(cellsOf(row));
-  Recorder rec;
-  appended.SetObserver(&rec);
-  const std::size_t bounds[] = {0, 100, 9000, 9000, 25000, 29990, 30000};
-  for (std::size_t i = 0; i < bounds[1]; ++i)
-    appended.AddRow(cellsOf(rows[i]));
-  std::vector<ListView::PackedRows> packs(std::size(bounds) - 3);
-  for (std::size_t p = 0; p < packs.size(); ++p) {
-    for (std::size_t i = bounds[p + 1]; i < bounds[p + 2]; ++i)
-      packs[p].Add(cellsOf(rows[i]));
-    packs[p].Trim();
+  // The packs start where the rows added one by one end: after 100 rows their rows are copied,
+  // after 4096 (whole chunks of rows) the first packs' rows are taken over as they are.
+  for (const std::size_t first : {std::size_t{100}, std::size_t{4096}}) {
+    SCOPED_TRACE(first);
+    ListView appended("ListView1", {});
+    AddColumns(appended, 3);
+    Recorder rec;
+    appended.SetObserver(&rec);
+    const std::size_t bounds[] = {0, first, first + 8192, first + 8192, 25000, 29990, 30000};
+    for (std::size_t i = 0; i < bounds[1]; ++i)
+      appended.AddRow(cellsOf(rows[i]));
+    std::vector<ListView::PackedRows> packs(std::size(bounds) - 3);
+    for (std::size_t p = 0; p < packs.size(); ++p) {
+      for (std::size_t i = bounds[p + 1]; i < bounds[p + 2]; ++i)
+        packs[p].Add(cellsOf(rows[i]));
+      packs[p].Trim();
+    }
+    rec.changes.clear();
+    appended.AppendRows(packs);
+    ASSERT_EQ(rec.changes.size(), 1u);
+    EXPECT_EQ(rec.changes[0].kind, Change::Kind::RowsInserted);
+    EXPECT_EQ(rec.changes[0].first, static_cast<std::int64_t>(first));
+    EXPECT_EQ(rec.changes[0].count, static_cast<std::int64_t>(29990 - first));
+    for (std::size_t i = bounds[5]; i < rows.size(); ++i)
+      appended.AddRow(cellsOf(rows[i]));
+    ASSERT_EQ(appended.RowCount(), added.RowCount());
+    for (std::int64_t r = 1; r <= added.RowCount(); ++r)
+      for (int c = 1; c <= 3; ++c)
+        ASSERT_EQ(appended.Cell(r, c), added.Cell(r, c)) << r << ", " << c;
+    appended.SetSubItem(30000, 1, "last");  // the newest row is rewritten in place
+    EXPECT_EQ(appended.SubItem(30000, 1), "last");
+    EXPECT_EQ(appended.SubItem(29999, 2), added.SubItem(29999, 2));
+    appended.RemoveRow(5000);  // rows taken over move like any others
+    EXPECT_EQ(appended.Cell(5000, 1), added.Cell(5001, 1));
+    EXPECT_EQ(appended.Cell(29999, 3), added.Cell(30000, 3));
   }
-  rec.changes.clear();
-  appended.AppendRows(packs);
-  ASSERT_EQ(rec.changes.size(), 1u);
-  EXPECT_EQ(rec.changes[0].kind, Change::Kind::RowsInserted);
-  EXPECT_EQ(rec.changes[0].first, 100);
-  EXPECT_EQ(rec.changes[0].count, 29890);
-  for (std::size_t i = bounds[5]; i < rows.size(); ++i)
-    appended.AddRow(cellsOf(rows[i]));
-  ASSERT_EQ(appended.RowCount(), added.RowCount());
-  for (std::int64_t r = 1; r <= added.RowCount(); ++r)
-    for (int c = 1; c <= 3; ++c)
-      ASSERT_EQ(appended.Cell(r, c), added.Cell(r, c)) << r << ", " << c;
-  appended.SetSubItem(30000, 1, "last");  // the newest row is rewritten in place
-  EXPECT_EQ(appended.SubItem(30000, 1), "last");
-  EXPECT_EQ(appended.SubItem(29999, 2), added.SubItem(29999, 2));
 
   // Rows with more cells than the columns are refused whole, as AddRow refuses them.
   ListView narrow("ListView1", {});
