@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/error.h"
 #include "platform/parallel_runs.h"
@@ -141,8 +142,12 @@ void ListView::RowCells(std::int64_t row, std::vector<std::string_view>& cells) 
 
 char* ListView::Arena::Reserve(std::size_t needed) {
   if (needed <= left) return cursor;
+  if (blocks.size() >= kMaxBlocks) Raise(err::kOutOfMemory);
   const std::size_t size =
       blockSize > 0 ? std::max(blockSize, needed) : NextBlockSize(bytes, needed);
+  static_assert(std::size_t{1} << 23 >= kMaxShared);
+  if (size > kMaxShared && size != needed)
+    throw std::logic_error("ListView: a block rows share is larger than offsets reach");
   blocks.emplace_back(size);
   bytes += size;
   cursor = blocks.back().get();
@@ -156,9 +161,9 @@ ListView::Row ListView::Arena::Pack(std::span<const std::string_view> cells) {
     textBytes += c.size();
   if (textBytes > std::numeric_limits<std::uint32_t>::max()) Raise(err::kOutOfStringSpace);
   // The narrowest end offsets the texts fit: most rows are a few hundred bytes at most.
-  const std::uint8_t endSize = textBytes <= std::numeric_limits<std::uint8_t>::max()    ? 1
-                               : textBytes <= std::numeric_limits<std::uint16_t>::max() ? 2
-                                                                                        : 4;
+  const unsigned endSize = textBytes <= std::numeric_limits<std::uint8_t>::max()    ? 1
+                           : textBytes <= std::numeric_limits<std::uint16_t>::max() ? 2
+                                                                                    : 4;
   const std::size_t total = cells.size() * endSize + textBytes;
   char* at = Reserve(total);
   char* text = at + cells.size() * endSize;
@@ -183,9 +188,12 @@ ListView::Row ListView::Arena::Pack(std::span<const std::string_view> cells) {
   }
   cursor += total;
   left -= total;
-  const auto offset = static_cast<std::uint32_t>(at - blocks.back().get());
-  return Row{static_cast<std::uint32_t>(blocks.size() - 1), offset,
-             static_cast<std::uint16_t>(cells.size()), endSize, false};
+  Row row{};
+  row.block = blocks.size() - 1;
+  row.offset = static_cast<std::uint64_t>(at - blocks.back().get());
+  row.cellCount = cells.size();
+  row.endSize = endSize;
+  return row;
 }
 
 void ListView::Arena::Clear() {
@@ -221,6 +229,10 @@ void ListView::AppendRows(std::span<PackedRows> packs) {
   }
   if (maxCells == 0) return;
   if (maxCells > 1) CheckSubItem(static_cast<int>(std::min<std::size_t>(maxCells - 1, kMaxCells)));
+  std::size_t blocks = arena_.blocks.size();
+  for (const PackedRows& pack : packs)
+    blocks += pack.arena_.blocks.size();
+  if (blocks > kMaxBlocks) Raise(err::kOutOfMemory);
   // Where each pack's blocks and rows go.
   std::vector<std::uint32_t> firstBlock(packs.size());
   std::vector<std::size_t> firstRow(packs.size());

@@ -109,14 +109,18 @@ class ListView : public Control {
     std::string text;
     float width;
   };
-  // 12 bytes: the row's piece of the arena is named by block and offset, not by a pointer.
+  // 8 bytes: the row's piece of the arena is named by block and offset, not by a pointer.
   struct Row {
-    std::uint32_t block;      // the block of the row's piece: cell end offsets, then texts
-    std::uint32_t offset;     // where the piece starts in the block
-    std::uint16_t cellCount;  // cells written, the row text included
-    std::uint8_t endSize;     // bytes of each end offset: 1, 2 or 4, as the texts need
-    bool selected;
+    std::uint64_t block : 21;      // the block of the row's piece: cell end offsets, then texts
+    std::uint64_t offset : 23;     // where the piece starts in the block (see kMaxShared)
+    std::uint64_t cellCount : 16;  // cells written, the row text included
+    std::uint64_t endSize : 3;     // bytes of each end offset: 1, 2 or 4, as the texts need
+    std::uint64_t selected : 1;
   };
+  // The most blocks an arena holds; and the largest block rows share, past which a row has
+  // a block of its own and starts at its beginning, so that every offset fits a Row.
+  static constexpr std::size_t kMaxBlocks = std::size_t{1} << 21;
+  static constexpr std::size_t kMaxShared = std::size_t{8} << 20;
   // The blocks rows are packed into, side by side.
   struct Arena {
     std::vector<LargeBlock> blocks;
@@ -125,7 +129,8 @@ class ListView : public Control {
     std::size_t left = 0;       // bytes free at cursor
     std::size_t blockSize = 0;  // the size of every new block; 0: growing with the arena
 
-    // Space for `bytes` at the end. Returns where to write.
+    // Space for `bytes` at the end. Returns where to write. Raises 7 (out of memory) when the
+    // arena holds kMaxBlocks blocks already.
     char* Reserve(std::size_t bytes);
     // Writes a row of `cells` at the end; returns it, not selected. Raises 14 (out of string
     // space) for a row of 4 GiB or more.
