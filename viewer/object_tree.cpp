@@ -60,7 +60,7 @@ std::size_t ObjectTree::MemoryBytes() const {
 
 ItemId ObjectTree::Add(ItemId parent, std::string_view name, ItemKind kind, bool namedById,
                        std::uint32_t object) {
-  static_assert(sizeof(Item) <= 32, "a million items should stay near 32 MB");
+  static_assert(sizeof(Item) <= 28, "a million items should stay near 28 MB");
   if (parent != 0 && !Live(parent)) return 0;
   const auto id = static_cast<ItemId>(items_.size());
   Item& item = items_.emplace_back();
@@ -403,22 +403,25 @@ void ObjectTree::Link(ItemId id, ItemId parent, ItemId before) {
   const Item* next = before != id ? Live(before) : nullptr;
   if (next && next->parent == parent) {
     Item& n = items_[static_cast<std::size_t>(before)];
-    item.prev = n.prev;
+    item.prev = n.prev;  // for a new first child, the last
     item.next = before;
-    if (n.prev != 0)
-      items_[static_cast<std::size_t>(n.prev)].next = id;
-    else
+    if (p.firstChild == before)
       p.firstChild = id;
+    else
+      items_[static_cast<std::size_t>(n.prev)].next = id;
     n.prev = id;
     return;
   }
-  item.prev = p.lastChild;
   item.next = 0;
-  if (p.lastChild != 0)
-    items_[static_cast<std::size_t>(p.lastChild)].next = id;
-  else
+  if (p.firstChild == 0) {
     p.firstChild = id;
-  p.lastChild = id;
+    item.prev = id;  // a list of one: the first is its own last
+    return;
+  }
+  Item& first = items_[static_cast<std::size_t>(p.firstChild)];
+  item.prev = first.prev;
+  items_[static_cast<std::size_t>(first.prev)].next = id;
+  first.prev = id;
 }
 
 template <typename Visit>
@@ -442,14 +445,16 @@ void ObjectTree::ForSubtree(ItemId id, Visit visit) {
 void ObjectTree::Unlink(ItemId id) {
   Item& item = items_[static_cast<std::size_t>(id)];
   Item& p = items_[static_cast<std::size_t>(item.parent)];
-  if (item.prev != 0)
-    items_[static_cast<std::size_t>(item.prev)].next = item.next;
-  else
+  if (p.firstChild == id) {
     p.firstChild = item.next;
-  if (item.next != 0)
-    items_[static_cast<std::size_t>(item.next)].prev = item.prev;
-  else
-    p.lastChild = item.prev;
+    // The new first child keeps the last (this item's prev).
+    if (item.next != 0) items_[static_cast<std::size_t>(item.next)].prev = item.prev;
+  } else {
+    items_[static_cast<std::size_t>(item.prev)].next = item.next;
+    // The next one's prev, or for the last the first child's.
+    const ItemId after = item.next != 0 ? item.next : p.firstChild;
+    items_[static_cast<std::size_t>(after)].prev = item.prev;
+  }
   item.prev = item.next = 0;
 }
 

@@ -248,12 +248,12 @@ class ObjectTree {
     kNamedById = 16,  // an object named after its object ID: no entry of its own by name
     kDetached = 32,   // taken out by Detach, kept for Restore: not live, in no index
   };
-  // One tree item. Siblings form an intrusive doubly linked list.
+  // One tree item. Siblings form an intrusive doubly linked list whose first item's prev is
+  // the last, so that appending takes no field of the parent's for the last child.
   struct Item {
     ItemId parent = 0;                // 0 for top-level items
     ItemId firstChild = 0;            // first of the ordered children
-    ItemId lastChild = 0;             // last of the ordered children
-    ItemId prev = 0;                  // previous sibling
+    ItemId prev = 0;                  // previous sibling; for the first child, the last
     ItemId next = 0;                  // next sibling
     std::uint32_t object = 0;         // slot in objects_ for features and annotations
     std::uint32_t name = 0;           // slot in names_ unless kNamedById

@@ -304,6 +304,87 @@ TEST(ObjectTree, RecordsOfRemovedObjectsAreWonBack) {
   EXPECT_EQ(tree.ItemOfObject("5:7"), 0);
 }
 
+// Children keep their order through random adds, moves (to the end and before a sibling),
+// removals, detaches and restores, against a plain model of each parent's children.
+TEST(ObjectTree, SiblingOrderFollowsEveryChange) {
+  ObjectTree tree;
+  std::map<ItemId, std::vector<ItemId>> children;  // the model, 0 for the top level
+  std::map<ItemId, ItemId> parentOf;
+  std::mt19937 rng(5);
+  const auto pick = [&](const std::vector<ItemId>& v) { return v[rng() % v.size()]; };
+  std::vector<ItemId> groups = {0};
+  const auto erase = [&](ItemId id) {
+    auto& list = children[parentOf[id]];
+    list.erase(std::find(list.begin(), list.end(), id));
+  };
+  const auto place = [&](ItemId id, ItemId parent, ItemId before) {
+    auto& list = children[parent];
+    const auto at = std::find(list.begin(), list.end(), before);
+    list.insert(at, id);
+    parentOf[id] = parent;
+  };
+  const auto inside = [&](ItemId id, ItemId of) {  // whether `id` is `of` or below it
+    for (ItemId at = id; at != 0; at = parentOf[at])
+      if (at == of) return true;
+    return false;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const int what = static_cast<int>(rng() % 10);
+    const ItemId parent = pick(groups);
+    std::vector<ItemId> all;
+    for (const auto& [id, p] : parentOf)
+      all.push_back(id);
+    if (what < 4 || all.size() < 4) {
+      const ItemId id = what % 2 ? tree.AddGroup(parent, "g")
+                                 : tree.AddFeature(parent, "f", Obj("o" + std::to_string(step)));
+      if (what % 2) groups.push_back(id);
+      place(id, parent, 0);
+    } else if (what < 8) {
+      const ItemId id = pick(all);
+      const std::vector<ItemId>& list = children[parent];
+      const ItemId before = list.empty() || rng() % 3 == 0 ? 0 : pick(list);
+      if (inside(parent, id) || before == id) continue;
+      ASSERT_TRUE(tree.Move(id, parent, before));
+      erase(id);
+      place(id, parent, before);
+    } else {
+      const ItemId id = pick(all);
+      if (children[id].size() > 3) continue;  // small subtrees, so the tree keeps growing
+      std::vector<ItemId> subtree = {id};
+      for (std::size_t i = 0; i < subtree.size(); ++i)
+        for (const ItemId c : children[subtree[i]])
+          subtree.push_back(c);
+      const ItemId oldParent = parentOf[id];
+      erase(id);
+      if (what == 8) {
+        tree.Remove(id);
+        for (const ItemId gone : subtree) {
+          parentOf.erase(gone);
+          children.erase(gone);
+          groups.erase(std::remove(groups.begin(), groups.end(), gone), groups.end());
+        }
+      } else {
+        // Out and back in, before the first child of its old parent or at its end.
+        ASSERT_TRUE(tree.Detach(id));
+        const std::vector<ItemId>& list = children[oldParent];
+        const ItemId before = list.empty() || rng() % 2 ? 0 : list.front();
+        ASSERT_TRUE(tree.Restore(id, oldParent, before));
+        place(id, oldParent, before);
+      }
+    }
+    if (step % 50 != 0) continue;
+    for (const auto& [group, list] : children) {
+      ASSERT_EQ(tree.Children(group), list) << "step " << step << " group " << group;
+      ItemId at = tree.FirstChild(group);
+      for (const ItemId id : list) {
+        ASSERT_EQ(at, id);
+        at = tree.NextSibling(at);
+      }
+      ASSERT_EQ(at, 0);
+    }
+  }
+}
+
 // Heights are kept apart from the positions once an object has one: every object reads back
 // the height it was added with, before and after the first one, and in slots freed and reused.
 TEST(ObjectTree, PositionsReadBackTheirHeights) {
