@@ -1,5 +1,6 @@
 #include "viewer/flat_index.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace vx::viewer {
@@ -9,18 +10,31 @@ std::uint32_t FlatIndex::Hash(std::string_view key) noexcept {
   return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
+namespace {
+
+// Entries per ten slots at most: probe runs stay a cache line or two long.
+constexpr std::size_t kLoadInTen = 7;
+constexpr std::size_t kFewestSlots = 16;
+
+// The slots `entries` entries need.
+std::size_t SlotsFor(std::size_t entries) {
+  return std::max(kFewestSlots, (entries * 10 + kLoadInTen - 1) / kLoadInTen);
+}
+
+}  // namespace
+
 void FlatIndex::Insert(ItemId id, std::uint32_t hash) {
-  if ((size_ + 1) * 2 > slots_.size()) Grow();
-  std::size_t i = hash & mask_;
+  if (SlotsFor(size_ + 1) > slots_.size()) Grow();
+  std::size_t i = Home(hash);
   while (slots_[i].id != 0)
-    i = (i + 1) & mask_;
+    i = Next(i);
   slots_[i] = Slot{hash, id};
   ++size_;
 }
 
 std::size_t FlatIndex::Locate(ItemId id, std::uint32_t hash) const {
   if (slots_.empty()) return 0;
-  for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+  for (std::size_t i = Home(hash);; i = Next(i)) {
     if (slots_[i].id == 0) return slots_.size();
     if (slots_[i].id == id) return i;
   }
@@ -34,8 +48,8 @@ void FlatIndex::Erase(ItemId id, std::uint32_t hash) {
 void FlatIndex::EraseAt(std::size_t hole) {
   // Backward-shift deletion: pull later entries of the probe run into the hole so that no
   // tombstones are needed and every run stays unbroken.
-  for (std::size_t j = (hole + 1) & mask_; slots_[j].id != 0; j = (j + 1) & mask_) {
-    const std::size_t home = slots_[j].hash & mask_;
+  for (std::size_t j = Next(hole); slots_[j].id != 0; j = Next(j)) {
+    const std::size_t home = Home(slots_[j].hash);
     // The entry at j may fill the hole only if its home is not cyclically in (hole, j].
     const bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
     if (!homeInRange) {
@@ -53,25 +67,21 @@ void FlatIndex::Replace(ItemId oldId, ItemId newId, std::uint32_t hash) {
 }
 
 void FlatIndex::Grow() {
-  Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  Rehash(std::max(SlotsFor(size_ + 1), slots_.size() * 2));
 }
 
 void FlatIndex::Reserve(std::size_t entries) {
-  std::size_t slots = 16;
-  while (slots < entries * 2)
-    slots *= 2;
-  if (slots > slots_.size()) Rehash(slots);
+  if (const std::size_t slots = SlotsFor(entries); slots > slots_.size()) Rehash(slots);
 }
 
 void FlatIndex::Rehash(std::size_t slots) {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(slots, Slot{});
-  mask_ = slots_.size() - 1;
   for (const Slot& s : old) {
     if (s.id == 0) continue;
-    std::size_t i = s.hash & mask_;
+    std::size_t i = Home(s.hash);
     while (slots_[i].id != 0)
-      i = (i + 1) & mask_;
+      i = Next(i);
     slots_[i] = s;
   }
 }

@@ -21,7 +21,7 @@ class FlatIndex {
   template <typename KeyOf>
   ItemId Find(std::string_view key, std::uint32_t hash, const KeyOf& keyOf) const {
     if (slots_.empty()) return 0;
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+    for (std::size_t i = Home(hash);; i = Next(i)) {
       const Slot& s = slots_[i];
       if (s.id == 0) return 0;
       if (s.hash == hash && keyOf(s.id) == key) return s.id;
@@ -31,7 +31,7 @@ class FlatIndex {
   template <typename Matches>
   ItemId FindIf(std::uint32_t hash, const Matches& matches) const {
     if (slots_.empty()) return 0;
-    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+    for (std::size_t i = Home(hash);; i = Next(i)) {
       const Slot& s = slots_[i];
       if (s.id == 0) return 0;
       if (s.hash == hash && matches(s.id)) return s.id;
@@ -42,7 +42,7 @@ class FlatIndex {
   // Asks the processor to fetch the slot where a search for `hash` starts, for a search soon.
   void Prefetch(std::uint32_t hash) const noexcept {
 #if defined(__GNUC__)
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash)]);
 #endif
   }
   // Removes the entry `id` filed under `hash`; no effect when absent.
@@ -57,7 +57,7 @@ class FlatIndex {
   }
   // Replaces entry `oldId` (filed under `hash`) by `newId` with the same key.
   void Replace(ItemId oldId, ItemId newId, std::uint32_t hash);
-  // Number of slots of the table (at least twice the entries).
+  // Number of slots of the table (at least 10/7 of the entries).
   std::size_t SlotCount() const noexcept {
     return slots_.size();
   }
@@ -81,13 +81,19 @@ class FlatIndex {
   std::size_t Locate(ItemId id, std::uint32_t hash) const;
   // Empties slot `hole`, pulling later entries of its probe run back so that it stays unbroken.
   void EraseAt(std::size_t hole);
+  // The slot where the probe run for `hash` starts: the hash scaled to the table's size, so
+  // that a table may have any size.
+  std::size_t Home(std::uint32_t hash) const noexcept {
+    return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
+  }
+  // The slot after `i`, the first after the last.
+  std::size_t Next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
   // Doubles the table (or creates it).
   void Grow();
-  // Moves the entries into a table of `slots` slots (a power of two).
+  // Moves the entries into a table of `slots` slots.
   void Rehash(std::size_t slots);
 
-  std::vector<Slot> slots_;  // power-of-two sized, linear probing
-  std::size_t mask_ = 0;     // slots_.size() - 1
+  std::vector<Slot> slots_;  // linear probing, at most kMaxLoad full
   std::size_t size_ = 0;     // entries in use
 };
 

@@ -99,7 +99,7 @@ void ListView::CheckSubItem(int k) const {
 }
 
 std::uint32_t ListView::EndOf(const Row& r, int cell) const {
-  const char* data = DataOf(r) + std::size_t{r.endSize} * static_cast<std::size_t>(cell);
+  const char* data = DataOf(r) + static_cast<std::size_t>(r.endSize) * static_cast<std::size_t>(cell);
   switch (r.endSize) {
     case 1:
       return static_cast<unsigned char>(*data);
