@@ -55,6 +55,15 @@ LargeBlock::~LargeBlock() {
     munmap(data_, MappedSize(size_));
 }
 
+void LargeBlock::Shrink(std::size_t size) noexcept {
+  if (data_ == nullptr || size >= size_ || size_ >= kHugePage) return;
+  // Shrinking a chunk keeps it where it is; should realloc fail, the block stays whole.
+  if (void* smaller = std::realloc(data_, std::max<std::size_t>(size, 1))) {
+    data_ = static_cast<char*>(smaller);
+    size_ = size;
+  }
+}
+
 std::size_t NextBlockSize(std::size_t held, std::size_t needed) {
   return std::max(std::clamp(held, kFirstBlock, kLargestBlock), needed);
 }

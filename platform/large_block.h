@@ -26,6 +26,9 @@ class LargeBlock {
 
   char* get() const noexcept { return data_; }
   std::size_t size() const noexcept { return size_; }
+  // Keeps the first `size` bytes (at most size()) and gives the rest back where that costs no
+  // copy: a block from malloc shrinks in place; a block mapped on its own stays as it is.
+  void Shrink(std::size_t size) noexcept;
 
  private:
   char* data_;

@@ -10,7 +10,7 @@ namespace vx {
 namespace {
 
 // About this many rows per cell.
-constexpr double kRowsPerCell = 8;
+constexpr double kRowsPerCell = 16;
 // At most this many cells across and down.
 constexpr std::size_t kMaxCells = 2048;
 // The fewest rows a thread takes a stretch of.

@@ -99,7 +99,8 @@ void ListView::CheckSubItem(int k) const {
 }
 
 std::uint32_t ListView::EndOf(const Row& r, int cell) const {
-  const char* data = DataOf(r) + static_cast<std::size_t>(r.endSize) * static_cast<std::size_t>(cell);
+  const char* data =
+      DataOf(r) + static_cast<std::size_t>(r.endSize) * static_cast<std::size_t>(cell);
   switch (r.endSize) {
     case 1:
       return static_cast<unsigned char>(*data);
@@ -213,12 +214,11 @@ void ListView::PackedRows::Trim() {
   if (arena_.blocks.empty() || arena_.left == 0) return;
   LargeBlock& last = arena_.blocks.back();
   const auto used = static_cast<std::size_t>(arena_.cursor - last.get());
-  LargeBlock exact(used);
-  std::memcpy(exact.get(), last.get(), used);
-  arena_.bytes -= last.size() - used;
-  last = std::move(exact);
+  const std::size_t before = last.size();
+  last.Shrink(used);
+  arena_.bytes -= before - last.size();
   arena_.cursor = last.get() + used;
-  arena_.left = 0;
+  arena_.left = last.size() - used;
 }
 
 void ListView::AppendRows(std::span<PackedRows> packs) {

@@ -167,16 +167,17 @@ class ListView : public Control {
 };
 
 // Rows packed apart from a list view, on another thread for one, for ListView::AppendRows.
-// Their storage comes in blocks of 1 MiB (a row longer than that gets one of its own), the last
-// one cut to what it holds by Trim, so that many packs side by side waste little room.
+// Their storage comes in blocks of 256 KiB (a row longer than that gets one of its own), the
+// last one cut to what it holds by Trim, so that many packs side by side waste little room: a
+// load packs on many threads, and what each thread's last block leaves free stays in its heap.
 class ListView::PackedRows {
  public:
-  PackedRows() { arena_.blockSize = std::size_t{1} << 20; }
+  PackedRows() { arena_.blockSize = std::size_t{1} << 18; }
   // Appends a row whose row text is cells[0] and whose sub-items are the rest (at least one
   // cell). Raises 14 (out of string space) for a row of 4 GiB or more.
   void Add(std::span<const std::string_view> cells);
-  // Moves the rows of the last block into a block of their exact size, giving the rest of it
-  // back; for a pack that takes no more rows.
+  // Shrinks the last block to what it holds, in place, giving the rest back; for a pack that
+  // takes no more rows.
   void Trim();
   // Number of rows.
   std::size_t Size() const { return rows_.size(); }

@@ -34,6 +34,21 @@ TEST(LargeBlock, MovesOwnership) {
   EXPECT_EQ(c.size(), 3 * kMiB);
 }
 
+TEST(LargeBlock, ShrinkingKeepsTheBytesKept) {
+  for (const std::size_t size : {std::size_t{100}, 256 * kKiB, 3 * kMiB}) {
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{1}, std::size_t{99}, size}) {
+      LargeBlock block(size);
+      for (std::size_t i = 0; i < size; ++i)
+        block.get()[i] = static_cast<char>(i * 7);
+      block.Shrink(keep);
+      // A mapped block stays whole; another one ends at what it keeps.
+      ASSERT_EQ(block.size(), size >= 2 * kMiB ? size : keep) << size << " " << keep;
+      for (std::size_t i = 0; i < keep; ++i)
+        ASSERT_EQ(block.get()[i], static_cast<char>(i * 7)) << size << " " << keep << " " << i;
+    }
+  }
+}
+
 TEST(LargeBlock, BlocksGrowWithWhatTheArenaHolds) {
   struct Case {
     std::size_t held, needed, next;
