@@ -145,7 +145,7 @@ bool NumberColumn::Rescale(Chunk& chunk, std::size_t written, int scale) {
   for (std::size_t j = 0; j < written; ++j) {
     if (v[j] <= kWholeMark) continue;
     const auto m = static_cast<std::uint64_t>(v[j] < 0 ? -static_cast<std::int64_t>(v[j]) : v[j]);
-    if (m * factor > kLargest) return false;
+    if (m > kLargest / factor) return false;
   }
   for (std::size_t j = 0; j < written; ++j)
     if (chunk.scaled[j] > kWholeMark)
@@ -189,8 +189,9 @@ BoundCell NumberColumn::Put(std::size_t row, std::string_view cell) {
       if (plain.fraction > chunk.scale && !Rescale(chunk, i, plain.fraction))
         MakeWhole(chunk, RowsOf(c), i);
       if (chunk.scale >= 0) {
-        const std::uint64_t m = plain.digits * kIntPowers[chunk.scale - plain.fraction];
-        if (m <= kLargest) {
+        const std::uint64_t factor = kIntPowers[chunk.scale - plain.fraction];
+        if (plain.digits <= kLargest / factor) {
+          const std::uint64_t m = plain.digits * factor;
           const auto v = static_cast<std::int32_t>(plain.negative ? -static_cast<std::int64_t>(m)
                                                                   : static_cast<std::int64_t>(m));
           chunk.scaled[i] = v;

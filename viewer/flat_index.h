@@ -87,7 +87,9 @@ class FlatIndex {
     return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
   }
   // The slot after `i`, the first after the last.
-  std::size_t Next(std::size_t i) const noexcept { return i + 1 == slots_.size() ? 0 : i + 1; }
+  std::size_t Next(std::size_t i) const noexcept {
+    return i + 1 == slots_.size() ? 0 : i + 1;
+  }
   // Doubles the table (or creates it).
   void Grow();
   // Moves the entries into a table of `slots` slots.
