@@ -1,8 +1,9 @@
 // A list view in report view: column headers, rows with a text, sub-items and a selected state,
 // and the keyboard focus. Rows and columns are numbered from 1, as the native control numbers
 // them. Cells are stored packed: each row is one piece of a text arena, the end offsets of its
-// cells (16-bit, or 32-bit for a row of 64 KiB or more) followed by their texts side by side, so
-// a million rows of short values cost little more than their text.
+// cells (8-bit for a row of up to 255 bytes of text, 16-bit up to 64 KiB, 32-bit beyond)
+// followed by their texts side by side, so a million rows of short values cost little more than
+// their text.
 #pragma once
 
 #include <cstdint>
