@@ -46,10 +46,6 @@ bool BoundColumns::Numbers::Put(std::size_t row, std::string_view cell, bool& ne
   return b.kind == BoundCell::Kind::None || b.size > kOrdinaryNumberBytes;
 }
 
-std::size_t BoundColumns::Numbers::MemoryBytes() const {
-  return (cells_ ? cells_->MemoryBytes() : 0) + unusual_.capacity() * sizeof(std::uint32_t);
-}
-
 namespace {
 
 // Whether a cell is out of the ordinary for text slots.
@@ -189,14 +185,6 @@ void BoundColumns::PlaceRows() {
         for (std::size_t r = begin; r < end; ++r, ++xs, ++ys)
           *placed++ = x->Number(r, *xs) && y->Number(r, *ys);
       });
-}
-
-std::size_t BoundColumns::MemoryBytes() const {
-  std::size_t bytes = grid_ ? grid_->MemoryBytes() : 0;
-  for (const Entry& e : entries_)
-    bytes +=
-        e.text ? e.texts->unusual_.capacity() * sizeof(std::uint32_t) : e.numbers->MemoryBytes();
-  return bytes;
 }
 
 const BoundColumns::Numbers* BoundColumns::NumbersOf(std::size_t slot) const {

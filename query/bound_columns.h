@@ -42,8 +42,6 @@ class BoundColumns {
     std::size_t MaxOrdinarySize() const { return maxOrdinary_; }
     // Whether any row is written with a minus sign.
     bool AnyNegative() const { return anyNegative_; }
-    // Bytes held.
-    std::size_t MemoryBytes() const;
 
    private:
     friend class BoundColumns;
@@ -129,8 +127,6 @@ class BoundColumns {
   const forms::ListView* List() const { return list_; }
   // Drops everything kept.
   void Clear();
-  // Bytes held by the columns kept and the grid.
-  std::size_t MemoryBytes() const;
 
  private:
   // A kept column.

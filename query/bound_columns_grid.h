@@ -46,10 +46,6 @@ class PointGrid {
   }
   // The rows that are not on the grid (no number for X or for Y), ascending.
   const std::vector<std::uint32_t>& OffGrid() const { return offGrid_; }
-  // Bytes held.
-  std::size_t MemoryBytes() const {
-    return (offsets_.capacity() + rows_.capacity() + offGrid_.capacity()) * sizeof(std::uint32_t);
-  }
   // Whether two grids place every row alike.
   bool operator==(const PointGrid&) const = default;
 
