@@ -11,9 +11,8 @@ namespace vx {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
-constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
+// Blocks mapped on their own start at a multiple of a huge page and are whole huge pages.
+constexpr std::size_t kHugePage = LargeBlock::kOwnMapping;
 
 std::size_t MappedSize(std::size_t size) {
   return (size + kHugePage - 1) / kHugePage * kHugePage;
@@ -39,7 +38,7 @@ char* MapAligned(std::size_t size) {
 }  // namespace
 
 LargeBlock::LargeBlock(std::size_t size) : size_(size) {
-  if (size < kHugePage) {
+  if (size < kOwnMapping) {
     data_ = static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1)));
     if (data_ == nullptr) throw std::bad_alloc();
   } else {
@@ -49,23 +48,10 @@ LargeBlock::LargeBlock(std::size_t size) : size_(size) {
 
 LargeBlock::~LargeBlock() {
   if (data_ == nullptr) return;
-  if (size_ < kHugePage)
+  if (size_ < kOwnMapping)
     std::free(data_);
   else
     munmap(data_, MappedSize(size_));
-}
-
-void LargeBlock::Shrink(std::size_t size) noexcept {
-  if (data_ == nullptr || size >= size_ || size_ >= kHugePage) return;
-  // Shrinking a chunk keeps it where it is; should realloc fail, the block stays whole.
-  if (void* smaller = std::realloc(data_, std::max<std::size_t>(size, 1))) {
-    data_ = static_cast<char*>(smaller);
-    size_ = size;
-  }
-}
-
-std::size_t NextBlockSize(std::size_t held, std::size_t needed) {
-  return std::max(std::clamp(held, kFirstBlock, kLargestBlock), needed);
 }
 
 }  // namespace vx

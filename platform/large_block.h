@@ -12,6 +12,9 @@ namespace vx {
 
 class LargeBlock {
  public:
+  // The smallest block mapped on its own; smaller ones come from malloc.
+  static constexpr std::size_t kOwnMapping = std::size_t{2} << 20;
+
   // A block of `size` uninitialised bytes; throws std::bad_alloc when there is no memory.
   explicit LargeBlock(std::size_t size);
   LargeBlock(LargeBlock&& other) noexcept

@@ -40,17 +40,17 @@ PointGrid::PointGrid(std::span<const double> x, std::span<const double> y,
 
 namespace {
 
-// Calls row(r, x, y) for every placed row r of [begin, end), read from `source` a block at a
-// time.
+// Calls row(r, placed, x, y) for every row r of [begin, end), read from `source` a block at a
+// time (x and y only meaningful where placed).
 template <typename Row>
-void ForEachPlaced(const PointGrid::Source& source, std::size_t begin, std::size_t end, Row row) {
-  double xs[PointGrid::kBlockRows], ys[PointGrid::kBlockRows];
+void ForEachRow(const PointGrid::Source& source, std::size_t begin, std::size_t end, Row row) {
+  double xs[PointGrid::kBlockRows] = {}, ys[PointGrid::kBlockRows] = {};
   std::uint8_t placed[PointGrid::kBlockRows];
   for (std::size_t from = begin; from < end; from += PointGrid::kBlockRows) {
     const std::size_t to = std::min(end, from + PointGrid::kBlockRows);
     source(from, to, xs, ys, placed);
     for (std::size_t i = 0; i < to - from; ++i)
-      if (placed[i]) row(from + i, xs[i], ys[i]);
+      row(from + i, placed[i] != 0, xs[i], ys[i]);
   }
 }
 
@@ -75,11 +75,11 @@ PointGrid::PointGrid(std::size_t rows, const Source& source, unsigned threads) {
       [&](std::size_t s) {
         Stretch& part = parts[s];
         const RowRun run = RunOf(s, rows, stretch);
-        std::size_t next = run.begin;
-        ForEachPlaced(source, run.begin, run.end, [&](std::size_t r, double x, double y) {
-          for (; next < r; ++next)
-            part.offGrid.push_back(static_cast<std::uint32_t>(next));
-          ++next;
+        ForEachRow(source, run.begin, run.end, [&](std::size_t r, bool on, double x, double y) {
+          if (!on) {
+            part.offGrid.push_back(static_cast<std::uint32_t>(r));
+            return;
+          }
           if (part.onGrid++ == 0) {
             part.minX = part.maxX = x;
             part.minY = part.maxY = y;
@@ -90,8 +90,6 @@ PointGrid::PointGrid(std::size_t rows, const Source& source, unsigned threads) {
           part.minY = std::min(part.minY, y);
           part.maxY = std::max(part.maxY, y);
         });
-        for (; next < run.end; ++next)
-          part.offGrid.push_back(static_cast<std::uint32_t>(next));
       },
       threads);
   std::size_t onGrid = 0;
@@ -126,8 +124,9 @@ PointGrid::PointGrid(std::size_t rows, const Source& source, unsigned threads) {
         std::vector<std::uint32_t>& count = parts[s].next;
         count.assign(cells, 0);
         const RowRun run = RunOf(s, rows, stretch);
-        ForEachPlaced(source, run.begin, run.end,
-                      [&](std::size_t, double x, double y) { ++count[CellY(y) * nx_ + CellX(x)]; });
+        ForEachRow(source, run.begin, run.end, [&](std::size_t, bool on, double x, double y) {
+          if (on) ++count[CellY(y) * nx_ + CellX(x)];
+        });
       },
       threads);
   offsets_.assign(cells + 1, 0);
@@ -147,8 +146,8 @@ PointGrid::PointGrid(std::size_t rows, const Source& source, unsigned threads) {
       [&](std::size_t s) {
         std::vector<std::uint32_t>& next = parts[s].next;
         const RowRun run = RunOf(s, rows, stretch);
-        ForEachPlaced(source, run.begin, run.end, [&](std::size_t r, double x, double y) {
-          rows_[next[CellY(y) * nx_ + CellX(x)]++] = static_cast<std::uint32_t>(r);
+        ForEachRow(source, run.begin, run.end, [&](std::size_t r, bool on, double x, double y) {
+          if (on) rows_[next[CellY(y) * nx_ + CellX(x)]++] = static_cast<std::uint32_t>(r);
         });
       },
       threads);

@@ -214,11 +214,15 @@ BoundCell NumberColumn::Put(std::size_t row, std::string_view cell) {
   return Capped(b);
 }
 
+const NumberColumn::Whole& NumberColumn::WholeRow(const Chunk& c, std::size_t i) {
+  return *std::lower_bound(c.whole.begin(), c.whole.end(), i,
+                           [](const Whole& w, std::size_t row) { return w.row < row; });
+}
+
 bool NumberColumn::WholeNumber(const Chunk& c, std::size_t i, double& value) {
-  const auto at = std::lower_bound(c.whole.begin(), c.whole.end(), i,
-                                   [](const Whole& w, std::size_t row) { return w.row < row; });
-  if ((at->info & 3) == 0) return false;
-  value = at->number;
+  const Whole& w = WholeRow(c, i);
+  if ((w.info & 3) == 0) return false;
+  value = w.number;
   return true;
 }
 
@@ -229,9 +233,8 @@ BoundCell NumberColumn::Cell(std::size_t row) const {
   const std::int32_t v = c.scaled[i];
   if (v > kWholeMark) return Decode(v, c.scale);
   if (v == kEmptyMark) return BoundCell{};
-  const auto at = std::lower_bound(c.whole.begin(), c.whole.end(), i,
-                                   [](const Whole& w, std::size_t r) { return w.row < r; });
-  return Unpack(at->info, at->number);
+  const Whole& w = WholeRow(c, i);
+  return Unpack(w.info, w.number);
 }
 
 std::size_t NumberColumn::MemoryBytes() const {

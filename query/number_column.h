@@ -82,6 +82,8 @@ class NumberColumn {
     std::unique_ptr<double[]> values;
     std::unique_ptr<std::uint8_t[]> info;
   };
+  // The row `i` of chunk `c` kept whole (one marked so).
+  static const Whole& WholeRow(const Chunk& c, std::size_t i);
   static bool WholeNumber(const Chunk& c, std::size_t i, double& value);
   // Rows in chunk `c`.
   std::size_t RowsOf(std::size_t c) const;

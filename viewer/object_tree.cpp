@@ -99,9 +99,7 @@ std::uint32_t ObjectTree::NewObject(const ObjectPosition& position, RecordArena:
     objects_.push_back(object);
   }
   // A height of 0 (and not -0) costs nothing until an object has another.
-  if (heights_.empty() && std::bit_cast<std::uint64_t>(position.z) != 0)
-    heights_.resize(objects_.capacity());
-  if (!heights_.empty()) {
+  if (!heights_.empty() || std::bit_cast<std::uint64_t>(position.z) != 0) {
     if (heights_.size() < objects_.size()) heights_.resize(objects_.capacity());
     heights_[slot] = position.z;
   }

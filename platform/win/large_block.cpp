@@ -11,14 +11,6 @@
 
 namespace vx {
 
-namespace {
-
-constexpr std::size_t kOwnMapping = std::size_t{2} << 20;
-constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
-constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
-
-}  // namespace
-
 LargeBlock::LargeBlock(std::size_t size) : size_(size) {
   if (size < kOwnMapping) {
     data_ = static_cast<char*>(std::malloc(std::max<std::size_t>(size, 1)));
@@ -35,19 +27,6 @@ LargeBlock::~LargeBlock() {
     std::free(data_);
   else
     VirtualFree(data_, 0, MEM_RELEASE);
-}
-
-void LargeBlock::Shrink(std::size_t size) noexcept {
-  if (data_ == nullptr || size >= size_ || size_ >= kOwnMapping) return;
-  // Shrinking a chunk keeps it where it is; should realloc fail, the block stays whole.
-  if (void* smaller = std::realloc(data_, std::max<std::size_t>(size, 1))) {
-    data_ = static_cast<char*>(smaller);
-    size_ = size;
-  }
-}
-
-std::size_t NextBlockSize(std::size_t held, std::size_t needed) {
-  return std::max(std::clamp(held, kFirstBlock, kLargestBlock), needed);
 }
 
 }  // namespace vx

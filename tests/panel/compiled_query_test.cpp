@@ -14,6 +14,7 @@
 #include "platform/script/script_control.h"
 #include "platform/text.h"
 #include "query/row_rewrite.h"
+#include "tests/panel/exact_rewrite.h"
 
 namespace vx {
 namespace {
@@ -24,19 +25,6 @@ struct Table {
   std::vector<std::optional<std::int32_t>> codes = {
       std::nullopt, std::nullopt, 3, 3, 0, 1, 2, 0, 1};
 };
-
-// The exact result: true, false, or nullopt for an error.
-std::optional<bool> Exact(const std::string& lowerQuery, const QueryColumns& columns,
-                          const std::vector<std::string_view>& cells,
-                          script::ScriptControl& engine) {
-  try {
-    std::string working = lowerQuery;
-    RewriteRow(working, columns, cells);
-    return ComparesEqualToTrue(engine.Eval(working));
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
-}
 
 const std::vector<std::string> kNumbers = {"0",       "12",
                                            "007",     "2100000",

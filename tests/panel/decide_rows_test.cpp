@@ -25,6 +25,7 @@
 #include "query/bound_columns_grid.h"
 #include "query/compiled_query.h"
 #include "query/row_rewrite.h"
+#include "tests/panel/exact_rewrite.h"
 
 namespace vx {
 namespace {
@@ -144,19 +145,13 @@ const std::vector<std::string> kClauses = {"[X] >= -100",
                                            "true",
                                            "[area]"};
 
-// The exact result: true, false, or nullopt for an error.
+// The exact result of row `row`: true, false, or nullopt for an error.
 std::optional<bool> Exact(const std::string& lowerQuery, const QueryColumns& columns,
                           const forms::ListView& list, std::int64_t row,
                           script::ScriptControl& engine) {
   std::vector<std::string_view> cells;
   list.RowCells(row, cells);
-  try {
-    std::string working = lowerQuery;
-    RewriteRow(working, columns, cells);
-    return ComparesEqualToTrue(engine.Eval(working));
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
+  return Exact(lowerQuery, columns, cells, engine);
 }
 
 std::string RandomQuery(std::mt19937& rng) {
