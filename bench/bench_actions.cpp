@@ -21,9 +21,9 @@
 #include "host/kx_shape_exporter.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
+#include "viewer/host/viewer_host.h"
 #include "viewer/host_registry.h"
-#include "viewer/layer_base_info.h"
-#include "viewer/viewer_host.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace {
 

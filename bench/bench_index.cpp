@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "viewer/flat_index.h"
+#include "viewer/tree/flat_index.h"
 
 namespace {
 

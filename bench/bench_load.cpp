@@ -21,9 +21,9 @@
 #include "bench/peak_memory.h"
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
-#include "viewer/gdal_import.h"
+#include "viewer/host/viewer_host.h"
 #include "viewer/host_registry.h"
-#include "viewer/viewer_host.h"
+#include "viewer/import/gdal_import.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "host/kx_item.h"
 #include "host/kx_object.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace {
 

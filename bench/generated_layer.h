@@ -11,8 +11,8 @@
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
+#include "viewer/host/viewer_host.h"
 #include "viewer/host_registry.h"
-#include "viewer/viewer_host.h"
 
 namespace bench {
 

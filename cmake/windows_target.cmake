@@ -36,9 +36,8 @@ add_custom_target(vx_idl_files DEPENDS
 # The reference viewer's core without GDAL: its object tree, host objects, window, faults and
 # scene files. What reads or writes through GDAL (the import, the shapefile plug-in and what
 # only they use) stays out; this target has a plug-in of its own.
-vx_sources(VX_VIEWER_CORE ${PROJECT_SOURCE_DIR}/viewer/*.cpp)
-list(FILTER VX_VIEWER_CORE EXCLUDE REGEX
-  "/viewer/(gdal_[a-z_]+|csv_cells|shape_[a-z_]+|shapefile_stage|source_file|host_registry)\\.cpp$")
+vx_sources(VX_VIEWER_CORE ${PROJECT_SOURCE_DIR}/viewer/tree/*.cpp
+  ${PROJECT_SOURCE_DIR}/viewer/host/*.cpp ${PROJECT_SOURCE_DIR}/viewer/import/scene_file.cpp)
 add_library(vx_viewer_core STATIC ${VX_VIEWER_CORE})
 target_link_libraries(vx_viewer_core PUBLIC vx_host vx_platform nlohmann_json::nlohmann_json
   absl::flat_hash_set absl::hash)

@@ -15,7 +15,7 @@
 #include "platform/pugi_xml_document.h"
 #include "platform/text.h"
 #include "platform/xml.h"
-#include "viewer/attribute_text.h"
+#include "viewer/tree/attribute_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

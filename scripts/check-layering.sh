@@ -2,7 +2,10 @@
 # Fails when a source file includes a header of a layer it must not see. Dependencies run one
 # way: platform/ sees only itself; host/ sees platform/; the panel (control/ catalogue/ query/
 # actions/) sees platform/ and host/ and no Qt; the reference viewer (viewer/) sees platform/
-# and host/, never the panel; the control's COM server (com/) sees the panel and below.
+# and host/, never the panel, and inside it the object tree (viewer/tree/) sees nothing else of the
+# viewer, the host objects (viewer/host/) and the import (viewer/import/) see the tree, the export
+# (viewer/export/) sees the tree and the host objects; the control's COM server (com/) sees the
+# panel and below.
 # Programs, tests, benchmarks and fuzzers may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +39,10 @@ check "platform" "platform" no
 check "host" "platform host" no
 check "control catalogue query actions" "platform host control catalogue query actions" no
 check "viewer" "platform host viewer" yes
+check "viewer/tree" "platform host viewer/tree" yes
+check "viewer/host" "platform host viewer/tree viewer/host" yes
+check "viewer/import" "platform host viewer/tree viewer/import" yes
+check "viewer/export" "platform host viewer/tree viewer/host viewer/export" yes
 # The control's COM server (Windows) wraps the panel and sees what the panel sees.
 check "com" "platform host control catalogue query actions com" no
 

@@ -2,7 +2,7 @@
 
 #include "platform/script/script_control.h"
 #include "platform/xml.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/export/shape_plugin.h"
 
 namespace vx::viewer {
 

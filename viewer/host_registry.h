@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/objects.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::viewer {
 

@@ -13,8 +13,8 @@
 #include "app/cli/script_runner.h"
 #include "app/cli/session.h"
 #include "platform/error.h"
-#include "viewer/fault_injector.h"
-#include "viewer/tree_text.h"
+#include "viewer/host/fault_injector.h"
+#include "viewer/tree/tree_text.h"
 
 namespace vx::cli {
 

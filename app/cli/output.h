@@ -7,7 +7,7 @@
 
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
-#include "viewer/object_tree.h"
+#include "viewer/tree/object_tree.h"
 
 namespace vx::cli {
 

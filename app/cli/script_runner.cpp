@@ -12,7 +12,7 @@
 #include "app/cli/script_words.h"
 #include "control/event_handlers.h"
 #include "platform/error.h"
-#include "viewer/tree_text.h"
+#include "viewer/tree/tree_text.h"
 
 namespace vx::cli {
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "viewer/source_file.h"
+#include "viewer/import/source_file.h"
 
 namespace vx::qt {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/map_window.h"
+#include "viewer/host/map_window.h"
 
 namespace vx::qt {
 

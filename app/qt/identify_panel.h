@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "host/types.h"
-#include "viewer/object_tree.h"
+#include "viewer/tree/object_tree.h"
 
 class QLabel;
 class QTreeWidget;

@@ -17,8 +17,8 @@
 
 #include "app/qt/source_loader.h"
 #include "control/vxsearch.h"
-#include "viewer/tree_journal.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
+#include "viewer/tree/tree_journal.h"
 
 class QAction;
 class QDockWidget;

@@ -27,8 +27,8 @@
 #include "app/qt/layer_style.h"
 #include "app/qt/wkb_shape.h"
 #include "host/types.h"
-#include "viewer/map_window.h"
-#include "viewer/object_tree.h"
+#include "viewer/host/map_window.h"
+#include "viewer/tree/object_tree.h"
 
 namespace vx::qt {
 

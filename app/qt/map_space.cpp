@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "viewer/layer_base_info.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::qt {
 

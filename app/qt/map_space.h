@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "viewer/map_window.h"
-#include "viewer/object_tree.h"
+#include "viewer/host/map_window.h"
+#include "viewer/tree/object_tree.h"
 
 namespace vx::qt {
 

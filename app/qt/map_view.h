@@ -23,7 +23,7 @@
 #include "app/qt/layer_style.h"
 #include "app/qt/map_scene.h"
 #include "app/qt/map_space.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::qt {
 

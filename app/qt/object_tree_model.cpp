@@ -7,8 +7,8 @@
 #include "app/qt/shown_text.h"
 #include "app/qt/tree_commands.h"
 #include "platform/error.h"
-#include "viewer/attribute_text.h"
-#include "viewer/layer_base_info.h"
+#include "viewer/tree/attribute_text.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::qt {
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::qt {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/qt/source_loader.h"
-#include "viewer/gdal_import.h"
+#include "viewer/import/gdal_import.h"
 
 class QCheckBox;
 class QComboBox;

@@ -25,7 +25,7 @@
 #include "platform/forms/list_box.h"
 #include "platform/forms/list_view.h"
 #include "platform/forms/text_box.h"
-#include "viewer/attribute_text.h"
+#include "viewer/tree/attribute_text.h"
 
 namespace vx::qt {
 

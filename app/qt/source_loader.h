@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/types.h"
-#include "viewer/gdal_import.h"
-#include "viewer/object_tree.h"
-#include "viewer/source_file.h"
+#include "viewer/import/gdal_import.h"
+#include "viewer/import/source_file.h"
+#include "viewer/tree/object_tree.h"
 
 namespace vx::qt {
 

@@ -1,7 +1,7 @@
 #include "app/qt/tree_commands.h"
 
 #include "app/qt/attribute_fields.h"
-#include "viewer/layer_base_info.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::qt {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/types.h"
-#include "viewer/object_tree.h"
+#include "viewer/tree/object_tree.h"
 
 namespace vx::qt {
 

@@ -12,7 +12,7 @@
 #include "control/vxsearch.h"
 #include "platform/objects.h"
 #include "platform/ui.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::qt {
 

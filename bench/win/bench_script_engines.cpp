@@ -19,7 +19,7 @@
 #include "platform/win/platform_objects.h"
 #include "platform/win/win32.h"
 #include "platform/xml.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace {
 

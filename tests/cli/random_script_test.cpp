@@ -15,7 +15,7 @@
 
 #include "app/cli/cli.h"
 #include "tests/temp_folder.h"
-#include "viewer/fault_injector.h"
+#include "viewer/host/fault_injector.h"
 
 namespace vx::cli {
 namespace {

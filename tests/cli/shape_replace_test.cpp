@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tests/temp_folder.h"
-#include "viewer/shapefile_stage.h"
+#include "viewer/export/shapefile_stage.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include "host/kx_polygon.h"
 #include "panel_fixture.h"
-#include "viewer/cursor_file.h"
+#include "viewer/host/cursor_file.h"
 
 namespace vx::testing {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "panel_fixture.h"
 #include "tests/temp_folder.h"
-#include "viewer/attribute_text.h"
-#include "viewer/gdal_import.h"
+#include "viewer/import/gdal_import.h"
+#include "viewer/tree/attribute_text.h"
 
 namespace vx::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "actions_fixture.h"
 #include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
-#include "viewer/gdal_import.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/export/shape_plugin.h"
+#include "viewer/import/gdal_import.h"
 
 namespace vx::testing {
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/headless_ui.h"
 #include "tests/panel/panel_fixture.h"
 #include "tests/temp_folder.h"
-#include "viewer/gdal_import.h"
+#include "viewer/host/viewer_host.h"
 #include "viewer/host_registry.h"
-#include "viewer/viewer_host.h"
+#include "viewer/import/gdal_import.h"
 
 namespace vx::testing {
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/headless_ui.h"
 #include "platform/objects.h"
 #include "tests/raised_error.h"
+#include "viewer/host/viewer_host.h"
 #include "viewer/host_registry.h"
-#include "viewer/viewer_host.h"
 
 namespace vx::testing {
 

@@ -1,6 +1,6 @@
 // Reading Windows cursor files: the project's own crosshair, images of every supported depth,
 // and files that hold no cursor the viewer can show.
-#include "viewer/cursor_file.h"
+#include "viewer/host/cursor_file.h"
 #include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>

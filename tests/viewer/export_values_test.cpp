@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/export_values.h"
+#include "viewer/export/export_values.h"
 
 namespace vx::viewer {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "host/kx_object.h"
 #include "tests/raised_error.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::viewer {
 namespace {

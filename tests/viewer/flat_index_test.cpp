@@ -1,6 +1,6 @@
 // The flat hash index: removing many entries in one sweep leaves what removing them one by one
 // leaves, in tables whose probe runs are long and wrap around the end.
-#include "viewer/flat_index.h"
+#include "viewer/tree/flat_index.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Attribute text as the viewer writes it: field names made XML names, value escaping, the exact
 // layout the panel cuts values out of, and the layer schema text.
-#include "viewer/attribute_text.h"
+#include "viewer/tree/attribute_text.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/viewer/gdal_test_support.h"
-#include "viewer/layer_base_info.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::viewer {
 namespace {

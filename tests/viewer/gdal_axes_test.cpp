@@ -1,5 +1,5 @@
 // Telling from a layer's spatial reference whether its data holds northing first.
-#include "viewer/gdal_axes.h"
+#include "viewer/import/gdal_axes.h"
 
 #include <gtest/gtest.h>
 

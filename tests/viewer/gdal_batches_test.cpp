@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "tests/temp_folder.h"
-#include "viewer/gdal_import.h"
-#include "viewer/gdal_import_batches.h"
+#include "viewer/import/gdal_import.h"
+#include "viewer/import/gdal_import_batches.h"
 
 namespace vx::viewer {
 namespace {

@@ -1,6 +1,6 @@
 // The fast field text must be character for character what GDAL's GetFieldAsString gives, for
 // every field kind and across the whole range of reals (the panel compares these texts).
-#include "viewer/gdal_field_text.h"
+#include "viewer/import/gdal_field_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Loading vector datasets into the object tree: datasets written here with GDAL (GeoPackage,
 // shapefile, GeoJSON, CSV) are loaded and the tree is checked: layer groups, feature objects,
 // positions, attribute texts as the panel cuts them, annotated layers, and errors.
-#include "viewer/gdal_import.h"
+#include "viewer/import/gdal_import.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "tests/viewer/gdal_test_support.h"
-#include "viewer/csv_cells.h"
-#include "viewer/host_core.h"
-#include "viewer/layer_base_info.h"
-#include "viewer/shape_plugin.h"
+#include "viewer/export/shape_plugin.h"
+#include "viewer/host/host_core.h"
+#include "viewer/import/csv_cells.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::viewer {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/error.h"
 #include "tests/temp_folder.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::viewer {
 namespace {

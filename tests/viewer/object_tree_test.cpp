@@ -1,6 +1,6 @@
 // The object tree: order of children, moves, deletes (also of very deep subtrees) and the
 // name and object ID indexes after each change.
-#include "viewer/object_tree.h"
+#include "viewer/tree/object_tree.h"
 
 #include <gtest/gtest.h>
 

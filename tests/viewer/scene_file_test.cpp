@@ -1,6 +1,6 @@
 // Scene files: what a scene builds in the tree, the errors of malformed scenes with their
 // place, and very deep nesting.
-#include "viewer/scene_file.h"
+#include "viewer/import/scene_file.h"
 #include "tests/raised_error.h"
 #include "tests/temp_folder.h"
 

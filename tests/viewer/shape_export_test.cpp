@@ -10,7 +10,7 @@
 
 #include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
-#include "viewer/shape_export.h"
+#include "viewer/export/shape_export.h"
 
 namespace vx::viewer {
 namespace {

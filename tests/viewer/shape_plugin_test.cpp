@@ -16,12 +16,12 @@
 #include "tests/raised_error.h"
 #include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
-#include "viewer/export_values.h"
-#include "viewer/gdal_import.h"
-#include "viewer/host_core.h"
-#include "viewer/layer_base_info.h"
-#include "viewer/shape_plugin.h"
-#include "viewer/shape_schema.h"
+#include "viewer/export/export_values.h"
+#include "viewer/export/shape_plugin.h"
+#include "viewer/export/shape_schema.h"
+#include "viewer/host/host_core.h"
+#include "viewer/import/gdal_import.h"
+#include "viewer/tree/layer_base_info.h"
 
 namespace vx::viewer {
 namespace {

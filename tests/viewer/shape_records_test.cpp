@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/temp_folder.h"
-#include "viewer/shape_export.h"
+#include "viewer/export/shape_export.h"
 
 namespace vx::viewer {
 namespace {

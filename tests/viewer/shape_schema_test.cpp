@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/shape_schema.h"
+#include "viewer/export/shape_schema.h"
 
 namespace vx::viewer {
 namespace {

@@ -1,6 +1,6 @@
 // Opening a source as both programs do: which .json files are scenes, the scene's own errors,
 // and the layer group a user names.
-#include "viewer/source_file.h"
+#include "viewer/import/source_file.h"
 #include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>

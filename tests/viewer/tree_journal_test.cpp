@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "viewer/host_core.h"
-#include "viewer/tree_journal.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/host_core.h"
+#include "viewer/host/viewer_host.h"
+#include "viewer/tree/tree_journal.h"
 
 namespace vx::viewer {
 namespace {

@@ -1,6 +1,6 @@
 // The reference host through the interfaces the panel uses: tree walks and edits, object
 // kinds, creation, the render lock and frames, window picking, events and the edit set.
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

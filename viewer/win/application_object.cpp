@@ -12,8 +12,8 @@
 #include "platform/win/com_server.h"
 #include "platform/win/com_variant.h"
 #include "platform/win/type_info_dispatch.h"
-#include "viewer/scene_file.h"
-#include "viewer/tree_text.h"
+#include "viewer/import/scene_file.h"
+#include "viewer/tree/tree_text.h"
 #include "viewer/win/com_objects.h"
 #include "viewer/win/view_painter.h"
 

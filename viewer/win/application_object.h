@@ -11,7 +11,7 @@
 #include "host/win/kestrane_com.h"
 #include "platform/win/com_object.h"
 #include "platform/win/connection_point.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::viewer::win {
 

@@ -9,7 +9,7 @@
 
 #include "host/kx_shape_exporter.h"
 #include "host/win/kestrane_com.h"
-#include "viewer/host_core.h"
+#include "viewer/host/host_core.h"
 #include "viewer/win/dual_object.h"
 
 namespace vx::viewer::win {

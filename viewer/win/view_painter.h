@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/win/win32.h"
-#include "viewer/viewer_host.h"
+#include "viewer/host/viewer_host.h"
 
 namespace vx::viewer::win {
 

@@ -1,0 +1,63 @@
+#include "viewer/tree/tree_text.h"
+
+#include "platform/line_escape.h"
+#include "platform/variant.h"
+
+namespace vx::viewer {
+
+namespace {
+
+std::string_view KindName(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Group:
+      return "group";
+    case ItemKind::Feature:
+      return "feature";
+    case ItemKind::Annotation:
+      return "label";
+    case ItemKind::Polygon:
+      return "polygon";
+    case ItemKind::Empty:
+      break;
+  }
+  return "item";
+}
+
+}  // namespace
+
+std::string TreeText(const ObjectTree& tree) {
+  std::string out;
+  // Iterative pre-order, so that any depth is fine.
+  int depth = 0;
+  ItemId id = tree.FirstChild(0);
+  while (id != 0) {
+    const ItemKind kind = tree.Kind(id);
+    out += std::to_string(depth) + '\t' + std::to_string(id) + '\t';
+    out.append(KindName(kind)).push_back('\t');
+    AppendLineEscaped(out, tree.IsObject(id) ? tree.ObjectId(id) : tree.Name(id));
+    out += tree.Visible(id) ? "\t1" : "\t0";
+    if (kind == ItemKind::Polygon) {
+      out.push_back('\t');
+      bool first = true;
+      for (const Vertex& v : tree.Vertices(id)) {
+        if (!first) out.push_back(' ');
+        first = false;
+        out += FormatDouble(v.x) + ',' + FormatDouble(v.y);
+      }
+    }
+    out.push_back('\n');
+    if (const ItemId child = tree.FirstChild(id); child != 0) {
+      ++depth;
+      id = child;
+      continue;
+    }
+    while (id != 0 && tree.NextSibling(id) == 0) {
+      id = tree.Parent(id);
+      --depth;
+    }
+    if (id != 0) id = tree.NextSibling(id);
+  }
+  return out;
+}
+
+}  // namespace vx::viewer
