@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
 #include "viewer/import/csv_cells.h"
 #include "viewer/import/gdal_axes.h"
+#include "viewer/import/gdal_errors.h"
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
 #include "viewer/import/gdal_import_geometry.h"
@@ -44,39 +44,6 @@ void RegisterDrivers() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
 }
-
-// Keeps GDAL's messages off the console while alive and remembers the last failure, so that it
-// can be reported in a DatasetError.
-class ErrorCapture {
- public:
-  ErrorCapture() { CPLPushErrorHandlerEx(&ErrorCapture::Handle, this); }
-  ~ErrorCapture() { CPLPopErrorHandler(); }
-  ErrorCapture(const ErrorCapture&) = delete;
-  ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-  // Forgets the failures seen so far.
-  void Clear() { failed_ = false; }
-  // Whether a failure was reported since the last Clear.
-  bool Failed() const { return failed_; }
-  // ": <message>" of the last failure, or empty when there was none.
-  std::string Detail() const { return message_.empty() ? std::string() : ": " + message_; }
-
- private:
-  // The GDAL error handler: records failures, drops warnings and debug output.
-  static void CPL_STDCALL Handle(CPLErr kind, CPLErrorNum, const char* message) {
-    auto* self = static_cast<ErrorCapture*>(CPLGetErrorHandlerUserData());
-    if (!self || kind < CE_Failure) return;
-    self->failed_ = true;
-    self->message_ = message ? message : "";
-    // One line for the user.
-    for (char& c : self->message_) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-  }
-
-  bool failed_ = false;  // a failure was reported since the last Clear
-  std::string message_;  // text of the last failure
-};
 
 // The field types of every layer of a dataset as GDAL declared them when it opened the file,
 // by layer name.
