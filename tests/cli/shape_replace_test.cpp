@@ -28,6 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using vx::testing::TempFolder;
 
+// The system call of every rename a replacement makes (one that never replaces what is there),
+// which strace counts and makes fail.
+constexpr std::string_view kRename = "renameat2";
+
 // The files of a folder by name, with their contents (staging folders left out).
 using Snapshot = std::map<std::string, std::string>;
 
@@ -56,6 +60,11 @@ void Restore(const fs::path& folder, const Snapshot& files) {
   fs::create_directories(folder);
   for (const auto& [name, text] : files)
     std::ofstream(folder / name, std::ios::binary) << text;
+}
+
+// strace's filter of the renames.
+std::string Trace() {
+  return "trace=" + std::string(kRename);
 }
 
 struct Result {
@@ -107,8 +116,7 @@ class ShapeReplaceTest : public ::testing::Test {
   void SetUp() override {
     dir = folder.path();
     // strace runs only where the process may trace its children.
-    const Result probe =
-        Spawn({"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "true"}, dir);
+    const Result probe = Spawn({"strace", "-f", "-o", "/dev/null", "-e", Trace(), "true"}, dir);
     if (probe.status != 0) GTEST_SKIP() << "strace cannot run here: " << probe.err;
     std::ofstream(dir / "places.geojson") << R"({"type": "FeatureCollection", "features": [
       {"type": "Feature", "properties": {"Name": "old & new", "Pop": 3},
@@ -160,14 +168,13 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
 
   // How many renames a replacement makes.
   const fs::path log = dir / "renames.log";
-  ASSERT_EQ(Spawn(Export(newQuery, target, {"strace", "-f", "-o", log, "-e", "trace=rename"}), dir)
-                .status,
+  ASSERT_EQ(Spawn(Export(newQuery, target, {"strace", "-f", "-o", log, "-e", Trace()}), dir).status,
             0);
   EXPECT_EQ(Take(folder), fresh);
   int renames = 0;
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);)
-    renames += line.find("rename(") != std::string::npos;
+    renames += line.find(std::string(kRename) + "(") != std::string::npos;
   ASSERT_EQ(renames, 1 + 6 + 5) << "the journal, the old files aside, the new ones in place";
 
   for (int n = 1; n <= renames; ++n) {
@@ -175,10 +182,11 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
     {
       // Every rename from the nth on fails, those of the undo too.
       Restore(folder, old);
-      const std::string inject = "inject=rename:error=EIO:when=" + std::to_string(n) + "+";
+      const std::string inject =
+          "inject=" + std::string(kRename) + ":error=EIO:when=" + std::to_string(n) + "+";
       const Result r =
           Spawn(Export(newQuery, target,
-                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                       {"strace", "-f", "-o", "/dev/null", "-e", Trace(), "-e", inject}),
                 dir);
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_NE(r.err.find("Cannot write '" + target.string() + "': Input/output error"),
@@ -200,10 +208,11 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
     {
       // Killed at the nth rename.
       Restore(folder, old);
-      const std::string inject = "inject=rename:signal=SIGKILL:when=" + std::to_string(n);
+      const std::string inject =
+          "inject=" + std::string(kRename) + ":signal=SIGKILL:when=" + std::to_string(n);
       const Result r =
           Spawn(Export(newQuery, target,
-                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                       {"strace", "-f", "-o", "/dev/null", "-e", Trace(), "-e", inject}),
                 dir);
       EXPECT_NE(r.status, 0) << r.err;
       ExpectNothingOldLost(folder, old);

@@ -20,6 +20,7 @@
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
 #include "viewer/import/gdal_import_geometry.h"
+#include "viewer/staging/replace_recovery.h"
 #include "viewer/tree/attribute_text.h"
 #include "viewer/tree/layer_base_info.h"
 
@@ -137,6 +138,16 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
     }
   }
   return dataset;
+}
+
+// Holds the folder of a shapefile at `path` while it is read, after undoing an interrupted
+// replacement of it (viewer/staging/replace_recovery.h), so that its files are read as one set.
+ShapefileReading ReadAsOneSet(const std::string& path) {
+  try {
+    return ShapefileReading(path);
+  } catch (const UnfinishedReplacement& e) {
+    throw DatasetError("Cannot open '" + path + "': " + e.what());
+  }
 }
 
 // A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
@@ -533,6 +544,7 @@ class LayerLoader {
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
   RegisterDrivers();
   ErrorCapture errors;
+  const ShapefileReading reading = ReadAsOneSet(path);
   GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
@@ -552,6 +564,7 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   RegisterDrivers();
   ErrorCapture errors;
   DeclaredTypes declared;
+  const ShapefileReading reading = ReadAsOneSet(path);
   GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
 
   std::vector<OGRLayer*> layers;
@@ -588,7 +601,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
-  result.warnings = MissingDbfWarnings(*dataset, layers);
+  result.warnings = reading.Notices();
+  for (std::string& warning : MissingDbfWarnings(*dataset, layers))
+    result.warnings.push_back(std::move(warning));
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);
