@@ -1,7 +1,8 @@
 // Replacing a shapefile from the command line while renames fail or the program is killed at
 // one (strace's fault injection, at every rename the replacement makes): the shapefile is the
 // old one or the new one, never a mix or nothing; what a failed undo could not put back is kept
-// and named; and the next export to the path, or the recovery on its own, finishes the undo.
+// and named; and the next export to the path, the recovery on its own, or the program opening
+// the shapefile finishes the undo, so that the program reads the old shapefile whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -69,6 +70,7 @@ std::string Trace() {
 
 struct Result {
   int status = -1;  // the exit status, or 128 + the signal that ended the program
+  std::string out;  // its standard output
   std::string err;  // its standard error
 };
 
@@ -107,6 +109,7 @@ Result Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadAll(out);
   result.err = ReadAll(err);
   return result;
 }
@@ -148,6 +151,18 @@ class ShapeReplaceTest : public ::testing::Test {
     }
   }
 
+  // vxsearch opening a copy of `folder`'s t.shp shows `table` (the shapefile read whole) and
+  // leaves the copy's shapefile as `files`.
+  void ExpectOpenedWhole(const fs::path& folder, const std::string& table, const Snapshot& files) {
+    const fs::path copy = dir / "opened";
+    fs::remove_all(copy);
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    const Result r = Spawn({VX_SEARCH_PROGRAM, (copy / "t.shp").string()}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, table);
+    EXPECT_EQ(Take(copy), files);
+  }
+
   TempFolder folder{"vx_shape_replace"};
 
   fs::path dir;
@@ -161,6 +176,9 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
   ASSERT_EQ(Spawn(Export(oldQuery, target), dir).status, 0);
   std::ofstream(folder / "t.qix", std::ios::binary) << "the old spatial index";
   const Snapshot old = Take(folder);
+  const Result opened = Spawn({VX_SEARCH_PROGRAM, target.string()}, dir);
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  const std::string oldTable = opened.out;
   fs::create_directories(dir / "reference");
   ASSERT_EQ(Spawn(Export(newQuery, dir / "reference" / "t.shp"), dir).status, 0);
   const Snapshot fresh = Take(dir / "reference");
@@ -193,6 +211,7 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
                 std::string::npos)
           << r.err;
       ExpectNothingOldLost(folder, old);
+      ExpectOpenedWhole(folder, oldTable, old);
       if (Take(folder) != old) {
         // Not all could be put back: the message says where they are.
         ASSERT_EQ(Stagings(folder).size(), 1u);
@@ -216,6 +235,7 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
                 dir);
       EXPECT_NE(r.status, 0) << r.err;
       ExpectNothingOldLost(folder, old);
+      ExpectOpenedWhole(folder, oldTable, old);
       // Undone on its own, the old shapefile is back whole...
       const fs::path copy = dir / "copy";
       fs::remove_all(copy);
