@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/folder_tree.h"
 #include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
 #include "viewer/export/shape_export.h"
@@ -22,8 +22,11 @@ namespace vx::viewer {
 namespace {
 
 namespace fs = std::filesystem;
+using vx::testing::FolderTree;
 using vx::testing::ReadShapefile;
 using vx::testing::TempFolder;
+using vx::testing::TreeOf;
+using vx::testing::Without;
 
 const std::vector<ShapeColumn> kColumns = {{"Name", "Name", ColumnKind::Text, 20, 0, true}};
 
@@ -60,33 +63,6 @@ std::string JournalText(std::initializer_list<std::string_view> entries,
     text.push_back('\0');
   }
   return text;
-}
-
-// Everything below `folder`, links not followed: each path with its kind and contents (a file's
-// bytes, a link's target, a folder's mode).
-using Tree = std::map<std::string, std::string>;
-Tree TreeOf(const fs::path& folder) {
-  Tree tree;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().lexically_relative(folder).string();
-    const fs::file_status status = it->symlink_status();
-    if (fs::is_symlink(status))
-      tree[name] = "link " + fs::read_symlink(it->path()).string();
-    else if (fs::is_directory(status))
-      tree[name] = "folder " + std::to_string(static_cast<int>(status.permissions()));
-    else if (fs::is_regular_file(status))
-      tree[name] = "file " + ReadAll(it->path());
-    else
-      tree[name] = "other";
-  }
-  return tree;
-}
-
-// `tree` without the shapefile "result" at the top, which an export replaces.
-Tree WithoutResult(Tree tree) {
-  std::erase_if(tree, [](const auto& entry) { return entry.first.starts_with("result."); });
-  return tree;
 }
 
 class ShapefileStagingTest : public ::testing::Test {
@@ -217,11 +193,11 @@ TEST_F(ShapefileStagingTest, AStagingFolderItCannotTrustIsLeftAsItIsAndTold) {
     c.plant(dir, staging);
     const std::vector<std::string> told = {
         "an unfinished export that cannot be trusted is left in '" + staging.string() + "'"};
-    const Tree before = TreeOf(dir);
+    const FolderTree before = TreeOf(dir);
     EXPECT_EQ(Read(3), told);
     EXPECT_EQ(TreeOf(dir), before);
     EXPECT_EQ(Export(), told);
-    EXPECT_EQ(WithoutResult(TreeOf(dir)), WithoutResult(before));
+    EXPECT_EQ(Without(TreeOf(dir), "result."), Without(before, "result."));
   }
 }
 
@@ -253,10 +229,10 @@ TEST_F(ShapefileStagingTest, NothingElseInTheFolderChangesAnything) {
     SCOPED_TRACE(c.name);
     Fresh();
     c.make(dir);
-    const Tree before = TreeOf(dir);
+    const FolderTree before = TreeOf(dir);
     EXPECT_TRUE(Read(3).empty());
     EXPECT_TRUE(Export().empty());
-    EXPECT_EQ(WithoutResult(TreeOf(dir)), WithoutResult(before));
+    EXPECT_EQ(Without(TreeOf(dir), "result."), Without(before, "result."));
     EXPECT_TRUE(Read(2).empty());
   }
   // A link among the shapefile's own files is replaced with them, as a link: what it points to
