@@ -140,11 +140,17 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
   return dataset;
 }
 
-// Holds the folder of a shapefile at `path` while it is read, after undoing an interrupted
-// replacement of it (viewer/staging/replace_recovery.h), so that its files are read as one set.
-ShapefileReading ReadAsOneSet(const std::string& path) {
+// Opens `path` as OpenDataset does. A shapefile is opened as one set of files: an interrupted
+// replacement of it is undone first, and exports to its folder wait while GDAL opens its files
+// (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
+// staging folders found and left.
+GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
+                                  std::vector<std::string>& notices,
+                                  DeclaredTypes* declared = nullptr) {
   try {
-    return ShapefileReading(path);
+    const ShapefileReading reading(path);
+    notices = reading.Notices();
+    return OpenDataset(path, errors, declared);
   } catch (const UnfinishedReplacement& e) {
     throw DatasetError("Cannot open '" + path + "': " + e.what());
   }
@@ -544,8 +550,8 @@ class LayerLoader {
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
   RegisterDrivers();
   ErrorCapture errors;
-  const ShapefileReading reading = ReadAsOneSet(path);
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
     DatasetLayer info{layer->GetName(), {}, std::nullopt};
@@ -564,8 +570,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   RegisterDrivers();
   ErrorCapture errors;
   DeclaredTypes declared;
-  const ShapefileReading reading = ReadAsOneSet(path);
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices, &declared);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -601,7 +607,7 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
-  result.warnings = reading.Notices();
+  result.warnings = std::move(notices);
   for (std::string& warning : MissingDbfWarnings(*dataset, layers))
     result.warnings.push_back(std::move(warning));
   try {

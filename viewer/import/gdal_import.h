@@ -93,7 +93,7 @@ std::vector<DatasetLayer> ListDatasetLayers(const std::string& path);
 // Loads the dataset at `path` into `tree` (as new top-level groups). Throws DatasetError; on an
 // error the groups added by this call are removed again, so the tree is left as it was. A
 // shapefile is read as one set of files: an interrupted replacement of it by an export of the
-// user's is undone first, and exports to its folder wait until it is read
+// user's is undone first, and exports to its folder wait while its files are opened
 // (viewer/staging/replace_recovery.h); staging folders found and left are among the warnings.
 ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
                            const ImportOptions& options = {});

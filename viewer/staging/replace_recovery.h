@@ -85,10 +85,11 @@ void RecoverReplacements(const FolderHandle& folder, std::string_view target, st
 bool HasUnfinishedReplacement(const FolderHandle& folder, std::string_view target,
                               StagingNotices& notices);
 
-// Held while a shapefile is read, so that our own programs never read a mixed set: waits for the
-// exports to its folder to finish their renames, undoes an interrupted replacement of it (taking
-// the folder's lock alone for that) and keeps exports from renaming until destroyed. A path that
-// names no shapefile (.shp) or whose folder cannot be opened is read as it is.
+// Held while a shapefile's files are opened, so that our own programs never read a mixed set:
+// waits for the exports to its folder to finish their renames, undoes an interrupted replacement
+// of it (taking the folder's lock alone for that) and keeps exports from renaming until
+// destroyed; what was opened meanwhile is read as the set it was. A path that names no shapefile
+// (.shp) or whose folder cannot be opened is read as it is.
 class ShapefileReading {
  public:
   // Throws UnfinishedReplacement.
@@ -98,7 +99,7 @@ class ShapefileReading {
   const std::vector<std::string>& Notices() const { return notices_.Lines(); }
 
  private:
-  FolderLock lock_;         // the folder's lock while the shapefile is read
+  FolderLock lock_;         // the folder's lock while the shapefile is opened
   StagingNotices notices_;  // what was found and left
 };
 
