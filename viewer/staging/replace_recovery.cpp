@@ -1,7 +1,6 @@
 #include "viewer/staging/replace_recovery.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 namespace vx::viewer {
@@ -25,8 +24,8 @@ struct Look {
   Journal journal;
 };
 
-// Whether `name` is a file or a link in `folder`, one of the user's staging folders: what an
-// export moves aside and what an undo or a clean-up moves or removes there.
+// Whether `name` is a file or a link in `folder`, one of the user's staging folders: what a
+// clean-up removes there.
 bool IsFileOrLink(const FolderHandle& folder, std::string_view name) {
   const EntryKind kind = folder.Look(name).kind;
   return kind == EntryKind::File || kind == EntryKind::Link;
@@ -133,9 +132,9 @@ std::optional<std::string> UndoReplacement(const FolderHandle& folder,
     if (const std::error_code ec = folder.Move(name, staging.newFiles, name)) failed(ec.message());
   }
   for (const std::string& name : journal.oldFiles) {
-    const FolderEntry aside = staging.oldFiles.Look(name);
-    if (aside.kind == EntryKind::Missing) continue;
-    if (!IsFileOrLink(staging.oldFiles, name)) {
+    const EntryKind aside = staging.oldFiles.Look(name).kind;
+    if (aside == EntryKind::Missing) continue;
+    if (aside != EntryKind::File && aside != EntryKind::Link) {
       failed("'" + (staging.oldFiles.Path() / name).string() + "' is not a file");
       continue;
     }
@@ -153,17 +152,18 @@ std::optional<std::string> UndoReplacement(const FolderHandle& folder,
 }
 
 void RemoveStaging(const FolderHandle& folder, std::string_view name, const FolderHandle& staging) {
+  // What cannot be removed stays, and the folder with it.
   for (const std::string_view sub : {kNewFolder, kOldFolder}) {
     const FolderHandle files = OwnSubfolder(staging, sub);
     if (!files.IsOpen()) continue;
     std::error_code ec;
     for (const std::string& file : files.Names(ec))
-      if (IsFileOrLink(files, file)) (void)files.RemoveFile(file);
-    (void)staging.RemoveFolder(sub);
+      if (IsFileOrLink(files, file)) files.RemoveFile(file);
+    staging.RemoveFolder(sub);
   }
   for (const std::string_view file : {kJournal, kJournalDraft})
-    if (IsFileOrLink(staging, file)) (void)staging.RemoveFile(file);
-  (void)folder.RemoveFolder(name);
+    if (IsFileOrLink(staging, file)) staging.RemoveFile(file);
+  folder.RemoveFolder(name);
 }
 
 void RecoverReplacements(const FolderHandle& folder, std::string_view target, std::string_view own,
