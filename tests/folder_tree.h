@@ -9,15 +9,16 @@
 
 namespace vx::testing {
 
-// Everything below a folder, links not followed: each path (relative to the folder) with its
-// kind and contents: a file's bytes, a link's target, a folder's permissions.
+// Everything below a folder that can be entered, links not followed: each path (relative to the
+// folder) with its kind and contents: a file's bytes, a link's target, a folder's permissions.
 using FolderTree = std::map<std::string, std::string>;
 
 inline FolderTree TreeOf(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   FolderTree tree;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it =
+           fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied);
+       it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().lexically_relative(folder).string();
     const fs::file_status status = it->symlink_status();
     if (fs::is_symlink(status)) {

@@ -234,6 +234,8 @@ TEST_F(ShapefileStagingTest, NothingElseInTheFolderChangesAnything) {
     EXPECT_TRUE(Export().empty());
     EXPECT_EQ(Without(TreeOf(dir), "result."), Without(before, "result."));
     EXPECT_TRUE(Read(2).empty());
+    // The locked folder is opened again, so that the test's folder can be removed.
+    if (fs::exists(dir / "locked")) fs::permissions(dir / "locked", fs::perms::owner_all);
   }
   // A link among the shapefile's own files is replaced with them, as a link: what it points to
   // stays as it was.
