@@ -20,6 +20,7 @@
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
 #include "viewer/import/gdal_import_geometry.h"
+#include "viewer/staging/replace_recovery.h"
 #include "viewer/tree/attribute_text.h"
 #include "viewer/tree/layer_base_info.h"
 
@@ -104,6 +105,22 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
     }
   }
   return dataset;
+}
+
+// Opens `path` as OpenDataset does. A shapefile is opened as one set of files: an interrupted
+// replacement of it is undone first, and exports to its folder wait while GDAL opens its files
+// (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
+// staging folders found and left.
+GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
+                                  std::vector<std::string>& notices,
+                                  DeclaredTypes* declared = nullptr) {
+  try {
+    const ShapefileReading reading(path);
+    notices = reading.Notices();
+    return OpenDataset(path, errors, declared);
+  } catch (const UnfinishedReplacement& e) {
+    throw DatasetError("Cannot open '" + path + "': " + e.what());
+  }
 }
 
 // A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
@@ -500,7 +517,8 @@ class LayerLoader {
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
   RegisterDrivers();
   ErrorCapture errors;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
     DatasetLayer info{layer->GetName(), {}, std::nullopt};
@@ -519,7 +537,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   RegisterDrivers();
   ErrorCapture errors;
   DeclaredTypes declared;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices, &declared);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -555,7 +574,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
-  result.warnings = MissingDbfWarnings(*dataset, layers);
+  result.warnings = std::move(notices);
+  for (std::string& warning : MissingDbfWarnings(*dataset, layers))
+    result.warnings.push_back(std::move(warning));
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);
