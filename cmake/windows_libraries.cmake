@@ -93,3 +93,37 @@ if(VX_BUILD_BENCH)
 endif()
 
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${VX_OWN_COMPILE_OPTIONS}")
+
+# GDAL with PROJ and sqlite3, static libraries built for this target once per machine by
+# scripts/gdal-windows/build.sh (which `install-deps.sh windows` runs) into a prefix in
+# VX_WINDOWS_SOURCES that the sources and this toolchain name: GDAL::GDAL, from the
+# GDALConfig.cmake installed there. VX_PROJ_DATA is the folder of PROJ's database.
+set(VX_GDAL_RECIPE ${PROJECT_SOURCE_DIR}/scripts/gdal-windows)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env VX_WINDOWS_SOURCES=${VX_WINDOWS_SOURCES}
+          ${VX_GDAL_RECIPE}/build.sh prefix
+  OUTPUT_VARIABLE VX_GDAL_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB_RECURSE recipe ${VX_GDAL_RECIPE}/*)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${recipe} ${CMAKE_TOOLCHAIN_FILE})
+if(NOT EXISTS ${VX_GDAL_PREFIX}/complete)
+  message(FATAL_ERROR "GDAL is not built for this target in ${VX_GDAL_PREFIX}: run "
+                      "scripts/install-deps.sh windows")
+endif()
+# A build folder configured before with another prefix forgets what it found in that one.
+if(DEFINED CACHE{VX_GDAL_PREFIX_USED} AND NOT VX_GDAL_PREFIX_USED STREQUAL VX_GDAL_PREFIX)
+  get_cmake_property(cached CACHE_VARIABLES)
+  foreach(var ${cached})
+    string(FIND "$CACHE{${var}}" "${VX_GDAL_PREFIX_USED}" at)
+    if(at GREATER -1)
+      unset(${var} CACHE)
+    endif()
+  endforeach()
+endif()
+set(VX_GDAL_PREFIX_USED ${VX_GDAL_PREFIX} CACHE INTERNAL "The GDAL stack's prefix last configured")
+list(APPEND CMAKE_FIND_ROOT_PATH ${VX_GDAL_PREFIX})
+# GDAL's installed FindSQLite3.cmake calls cmake_push_check_state without including its module,
+# and would take the Linux sqlite3's flags from pkg-config.
+include(CMakePushCheckState)
+set(CMAKE_DISABLE_FIND_PACKAGE_PkgConfig ON)
+find_package(GDAL CONFIG REQUIRED)
+set(VX_PROJ_DATA ${VX_GDAL_PREFIX}/share/proj)

@@ -17,6 +17,8 @@
 #             libraries Debian packages only for Linux (pugixml, abseil, Google Benchmark) are
 #             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
 #             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
+#             sqlite3, PROJ and GDAL are built from theirs for the target once per machine,
+#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh).
 set -euo pipefail
 
 packages=()
@@ -33,6 +35,9 @@ for group in "${@:-build}"; do
     package) packages+=(dpkg-dev file lintian desktop-file-utils shared-mime-info man-db) ;;
     windows)
       windows=true
+      # The GDAL stack's build: SQLite's amalgamation is made with tclsh and make, PROJ's
+      # database with the sqlite3 program.
+      packages+=(tcl make sqlite3)
       packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
                  wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz, package,"\
@@ -72,6 +77,10 @@ if $windows; then
   for s in pugixml abseil benchmark; do
     compgen -G "$dest/$s-*/" >/dev/null || sources+=("$s")
   done
+  # The GDAL stack's sources (built below for the target).
+  for s in sqlite3 proj gdal; do
+    compgen -G "$dest/$s-*/" >/dev/null || sources+=("$s")
+  done
   if [ ${#sources[@]} -ne 0 ]; then
     echo "Fetching the sources of: ${sources[*]} (into $dest)" >&2
     state="$(mktemp -d)"
@@ -84,5 +93,11 @@ if $windows; then
     apt-get "${apt_src[@]}" update >&2
     $sudo mkdir -p "$dest"
     (cd "$dest" && $sudo apt-get "${apt_src[@]}" source "${sources[@]}" >&2)
+  fi
+  # The GDAL stack, built once for the machine's sources and toolchain.
+  stack="$(dirname "$0")/gdal-windows/build.sh"
+  if [ ! -f "$(VX_WINDOWS_SOURCES="$dest" "$stack" prefix)/complete" ]; then
+    $sudo env VX_WINDOWS_SOURCES="$dest" CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-}" \
+      "$stack" build
   fi
 fi
