@@ -63,7 +63,7 @@ std::optional<double> ParseRadix(std::string_view s, int radix) {
     if (IsDigit(c)) {
       d = c - '0';
     } else if (radix == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-      d = (c | 0x20) - 'a' + 10;
+      d = AsciiLower(c) - 'a' + 10;
     } else {
       return std::nullopt;
     }
@@ -86,7 +86,7 @@ std::optional<double> ParseNumber(std::string_view text) {
   std::string_view s = text.substr(b, e - b);
   if (s.empty()) return std::nullopt;
   if (s.size() >= 2 && s[0] == '&') {
-    const char k = static_cast<char>(s[1] | 0x20);
+    const char k = AsciiLower(s[1]);
     if (k == 'h') return ParseRadix(s.substr(2), 16);
     if (k == 'o') return ParseRadix(s.substr(2), 8);
     return ParseRadix(s.substr(1), 8);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace vx::viewer {
 
 namespace fs = std::filesystem;
@@ -40,19 +42,12 @@ constexpr std::string_view kJournalDraft = "journal.draft";
 // The journal's first line.
 constexpr std::string_view kJournalMagic = "vx-shapefile-replace 1\n";
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return out;
-}
-
 // Whether `file` names a file of the shapefile whose name without extension is `stem`.
 bool IsSideFile(const std::string& file, const std::string& stem) {
   if (file.size() <= stem.size() + 1 || file.compare(0, stem.size(), stem) != 0 ||
       file[stem.size()] != '.')
     return false;
-  const std::string extension = Lower(std::string_view(file).substr(stem.size() + 1));
+  const std::string extension = AsciiLowerCase(std::string_view(file).substr(stem.size() + 1));
   return std::find(kSideFiles.begin(), kSideFiles.end(), extension) != kSideFiles.end();
 }
 
@@ -290,7 +285,7 @@ ShapefileStage::ShapefileStage(const fs::path& target) : target_(target) {
   if (fs::is_directory(target_, ec)) throw ShapefileError(Message("a folder has that name"));
   if (!target_.has_extension())
     target_ += ".shp";
-  else if (Lower(target_.extension().string()) != ".shp")
+  else if (AsciiLowerCase(target_.extension().string()) != ".shp")
     throw ShapefileError(Message("a shapefile's name ends in .shp"));
   const fs::path folder = FolderOf(target_);
   if (!fs::is_directory(folder, ec)) throw ShapefileError(Message("no such folder"));
