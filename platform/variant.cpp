@@ -301,8 +301,9 @@ void AppendDouble(std::string& text, double value, int significant) {
     AppendFixed15(text, value < 0, rounded, exponent);
     return;
   }
-  // printf's "%.*G": the exponent form outside the fixed range, with a sign and two digits at
-  // least, as Basic writes it but for the letter.
+  // The rest as printf's "%.*G" writes it, which is Basic's form once its exponent's letter is
+  // a capital: the exponent form below 1E-04 and from 10^significant on, its exponent signed
+  // and of two digits at least.
   char out[64];
   char* const end =
       std::to_chars(out, out + sizeof out, value, std::chars_format::general, significant).ptr;
