@@ -1,8 +1,5 @@
-// The object tree's hash index from object ID text to item against absl::flat_hash_set holding
-// the same item IDs with a hash and equality that read the key back from the item, on 10^4 to
-// 10^6 keys shaped like the import's object IDs: filling a sized index, finding every key, and
-// the bytes each holds per key.
-#include <absl/container/flat_hash_set.h>
+// The object tree's hash index from object ID text to item, on 10^4 to 10^6 keys shaped like the
+// import's object IDs: filling a sized index, finding every key, and the bytes it holds per key.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -58,54 +55,7 @@ void BM_FlatIndex(benchmark::State& state) {
       static_cast<double>(bytes) / static_cast<double>(state.range(0));
 }
 
-// Item IDs hashed and compared by the key they stand for; a text looks them up directly.
-struct KeyHash {
-  using is_transparent = void;
-  const std::vector<std::string>* keys;
-  std::size_t operator()(ItemId id) const {
-    return absl::HashOf(std::string_view((*keys)[std::size_t(id)]));
-  }
-  std::size_t operator()(std::string_view key) const { return absl::HashOf(key); }
-};
-struct KeyEq {
-  using is_transparent = void;
-  const std::vector<std::string>* keys;
-  std::string_view Key(ItemId id) const { return (*keys)[std::size_t(id)]; }
-  std::string_view Key(std::string_view key) const { return key; }
-  template <typename A, typename B>
-  bool operator()(const A& a, const B& b) const {
-    return Key(a) == Key(b);
-  }
-};
-
-void BM_AbslFlatHashSet(benchmark::State& state) {
-  const auto& keys = Keys(state.range(0));
-  const std::vector<ItemId> order = Order(state.range(0));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    absl::flat_hash_set<ItemId, KeyHash, KeyEq> index(0, KeyHash{&keys}, KeyEq{&keys});
-    index.reserve(keys.size() - 1);
-    for (std::size_t id = 1; id < keys.size(); ++id)
-      index.insert(static_cast<ItemId>(id));
-    std::int64_t found = 0;
-    for (const ItemId id : order) {
-      const auto it = index.find(std::string_view(keys[std::size_t(id)]));
-      found += it != index.end() && *it == id;
-    }
-    benchmark::DoNotOptimize(found);
-    bytes = index.capacity() * (sizeof(ItemId) + 1);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["bytes_per_key"] =
-      static_cast<double>(bytes) / static_cast<double>(state.range(0));
-}
-
 BENCHMARK(BM_FlatIndex)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AbslFlatHashSet)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

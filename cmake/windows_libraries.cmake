@@ -1,4 +1,4 @@
-# The libraries of the Windows build. Debian packages pugixml, abseil and Google Benchmark for
+# The libraries of the Windows build. Debian packages pugixml and Google Benchmark for
 # Linux only, so they are built here from Debian's source packages, which
 # `scripts/install-deps.sh windows` unpacks into VX_WINDOWS_SOURCES; GoogleTest from the sources
 # its own package installs; nlohmann's JSON library is headers only and used as packaged.
@@ -10,7 +10,7 @@ enable_language(RC)
 add_compile_definitions(NOMINMAX UNICODE _UNICODE WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 
 set(VX_WINDOWS_SOURCES /usr/local/src/vx-windows CACHE PATH
-    "Folder with the unpacked source packages of pugixml, abseil and benchmark")
+    "Folder with the unpacked source packages of pugixml and benchmark")
 
 # vx_source_package(VAR NAME): the folder of source package NAME in VX_WINDOWS_SOURCES.
 function(vx_source_package var name)
@@ -56,11 +56,7 @@ add_library(nlohmann_json::nlohmann_json ALIAS vx_nlohmann_json)
 get_directory_property(VX_OWN_COMPILE_OPTIONS COMPILE_OPTIONS)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS -w)
 
-vx_source_package(VX_ABSEIL_DIR abseil)
-set(ABSL_PROPAGATE_CXX_STD ON)
-set(ABSL_ENABLE_INSTALL OFF)
 set(BUILD_TESTING OFF)
-add_subdirectory(${VX_ABSEIL_DIR} ${CMAKE_BINARY_DIR}/third_party/abseil EXCLUDE_FROM_ALL SYSTEM)
 
 if(VX_BUILD_TESTS)
   set(INSTALL_GTEST OFF)

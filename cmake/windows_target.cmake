@@ -39,8 +39,7 @@ add_custom_target(vx_idl_files DEPENDS
 vx_sources(VX_VIEWER_CORE ${PROJECT_SOURCE_DIR}/viewer/tree/*.cpp
   ${PROJECT_SOURCE_DIR}/viewer/host/*.cpp ${PROJECT_SOURCE_DIR}/viewer/import/scene_file.cpp)
 add_library(vx_viewer_core STATIC ${VX_VIEWER_CORE})
-target_link_libraries(vx_viewer_core PUBLIC vx_host vx_platform nlohmann_json::nlohmann_json
-  absl::flat_hash_set absl::hash)
+target_link_libraries(vx_viewer_core PUBLIC vx_host vx_platform nlohmann_json::nlohmann_json)
 
 # The control library, DIVuravoduvaVidiz.ocx: the panel as an in-process COM server, with its
 # type library as a resource.

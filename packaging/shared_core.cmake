@@ -42,7 +42,7 @@ add_library(vx_core_shared SHARED
   $<TARGET_OBJECTS:vx_platform> $<TARGET_OBJECTS:vx_panel> $<TARGET_OBJECTS:vx_viewer>)
 set_target_properties(vx_core_shared PROPERTIES OUTPUT_NAME vxsearch)
 target_link_options(vx_core_shared PRIVATE -Wl,-z,now)
-# What those objects use from outside the project (GDAL, pugixml, Abseil, ...), read from the
+# What those objects use from outside the project (GDAL, pugixml, ...), read from the
 # static libraries so that the two cannot disagree.
 set(vx_core_external)
 foreach(lib IN LISTS vx_core_static)

@@ -1,5 +1,6 @@
 #include "platform/variant.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -63,7 +64,7 @@ std::optional<double> ParseRadix(std::string_view s, int radix) {
     if (IsDigit(c)) {
       d = c - '0';
     } else if (radix == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-      d = (c | 0x20) - 'a' + 10;
+      d = AsciiLower(c) - 'a' + 10;
     } else {
       return std::nullopt;
     }
@@ -86,7 +87,7 @@ std::optional<double> ParseNumber(std::string_view text) {
   std::string_view s = text.substr(b, e - b);
   if (s.empty()) return std::nullopt;
   if (s.size() >= 2 && s[0] == '&') {
-    const char k = static_cast<char>(s[1] | 0x20);
+    const char k = AsciiLower(s[1]);
     if (k == 'h') return ParseRadix(s.substr(2), 16);
     if (k == 'o') return ParseRadix(s.substr(2), 8);
     return ParseRadix(s.substr(1), 8);
@@ -146,28 +147,6 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 namespace {
-
-// The decimal digits (without trailing zeros) and exponent of `sci`, a to_chars scientific text
-// "[-]d[.ddd]e[+-]xx".
-void SplitScientific(std::string_view sci, char* digits, int& count, int& exponent) {
-  const char* p = sci.data();
-  const char* const end = p + sci.size();
-  if (*p == '-') ++p;
-  count = 0;
-  digits[count++] = *p++;
-  if (*p == '.') {
-    for (++p; *p != 'e'; ++p)
-      digits[count++] = *p;
-  }
-  ++p;  // 'e'
-  const bool negative = *p++ == '-';
-  exponent = 0;
-  for (; p < end; ++p)
-    exponent = exponent * 10 + (*p - '0');
-  if (negative) exponent = -exponent;
-  while (count > 1 && digits[count - 1] == '0')
-    --count;
-}
 
 // a x b - p exactly, for the product p = a x b rounded (no overflow or underflow): with a fused
 // multiply-add where the machine has one, else by Dekker's split of both factors into halves.
@@ -266,13 +245,6 @@ inline int Write15Digits(std::uint64_t n, char* all) {
   return count;
 }
 
-// The fifteen digits of `n` without trailing zeros.
-void SplitDigits(std::uint64_t n, char* digits, int& count) {
-  char all[16];
-  count = Write15Digits(n, all);
-  std::memcpy(digits, all + 1, 15);
-}
-
 // The default form without an exponent (-4 <= exponent < 15) of n x 10^(exponent - 14), n of
 // fifteen digits: the digits before the point, then the rest without trailing zeros. Digits are
 // moved sixteen at a time into room that holds them, and the end is then set where they stop.
@@ -321,105 +293,22 @@ void AppendDouble(std::string& text, double value, int significant) {
     text += '0';
     return;
   }
-  char buf[64];
-  char digits[40];
-  int count = 0, exponent = 0;
   std::uint64_t rounded = 0;
-  if (significant == 15 && RoundTo15Digits(std::fabs(value), rounded, exponent)) {
+  int exponent = 0;
+  if (significant == 15 && RoundTo15Digits(std::fabs(value), rounded, exponent) && exponent >= -4 &&
+      exponent < 15) {
     // Done without a decimal conversion: the common case of coordinates and measures.
-    if (exponent >= -4 && exponent < 15) {
-      AppendFixed15(text, value < 0, rounded, exponent);
-      return;
-    }
-    SplitDigits(rounded, digits, count);
-  } else if (significant == 15) {
-    // A double's shortest text of at most 15 digits is also what rounding it to 15 digits gives
-    // (the double lies within half a unit in the last place of it, 2^-53 of its size, which is
-    // less than a tenth of a unit of the 15th digit). A longer shortest text (16 or 17 digits)
-    // rounds as the double does unless what is cut off lies within that distance of half a
-    // unit; only then is the double rounded from its exact value.
-    const std::to_chars_result res =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
-    if (count > 15) {
-      // What is cut off, in ten-thousandths of a unit of the 15th digit, and how far the double
-      // may lie from the text in the same units: 2^-53 of a value below (first digit + 1) x
-      // 10^14 units, rounded up. Subnormal doubles hold fewer bits: always exact for them.
-      int cut = ((digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0)) * 100;
-      const int margin = (digits[0] - '0' + 1) * 112;
-      const bool subnormal = std::fabs(value) < std::numeric_limits<double>::min();
-      if (subnormal || (cut + margin >= 5000 && cut - margin <= 5000)) {
-        const std::to_chars_result exact = std::to_chars(
-            buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
-        SplitScientific(std::string_view(buf, exact.ptr - buf), digits, count, exponent);
-      } else {
-        count = 15;
-        for (int i = 14; cut > 5000 && i >= 0; --i) {
-          if (digits[i] != '9') {
-            ++digits[i];
-            cut = 0;
-          } else {
-            digits[i] = '0';
-          }
-        }
-        if (cut > 5000) {  // 99...9 rounded up to the next power of ten
-          digits[0] = '1';
-          count = 1;
-          ++exponent;
-        }
-        while (count > 1 && digits[count - 1] == '0')
-          --count;
-      }
-    }
-  } else {
-    // The shortest text that reads back as the value is the rounded one whenever it has no
-    // more digits than asked for; otherwise round to `significant` digits.
-    std::to_chars_result res =
-        significant <= 7
-            ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(value),
-                            std::chars_format::scientific)
-            : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
-    if (count > significant) {
-      res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                          significant - 1);
-      SplitScientific(std::string_view(buf, res.ptr - buf), digits, count, exponent);
-    }
+    AppendFixed15(text, value < 0, rounded, exponent);
+    return;
   }
+  // The rest as printf's "%.*G" writes it, which is Basic's form once its exponent's letter is
+  // a capital: the exponent form below 1E-04 and from 10^significant on, its exponent signed
+  // and of two digits at least.
   char out[64];
-  int n = 0;
-  if (value < 0) out[n++] = '-';
-  if (exponent >= significant || exponent < -4) {
-    out[n++] = digits[0];
-    if (count > 1) {
-      out[n++] = '.';
-      for (int i = 1; i < count; ++i)
-        out[n++] = digits[i];
-    }
-    out[n++] = 'E';
-    out[n++] = exponent < 0 ? '-' : '+';
-    const int ax = exponent < 0 ? -exponent : exponent;
-    if (ax >= 100) out[n++] = static_cast<char>('0' + ax / 100);
-    out[n++] = static_cast<char>('0' + ax / 10 % 10);
-    out[n++] = static_cast<char>('0' + ax % 10);
-  } else if (exponent < 0) {
-    out[n++] = '0';
-    out[n++] = '.';
-    for (int i = 0; i < -exponent - 1; ++i)
-      out[n++] = '0';
-    for (int i = 0; i < count; ++i)
-      out[n++] = digits[i];
-  } else {
-    const int intDigits = exponent + 1;
-    for (int i = 0; i < intDigits; ++i)
-      out[n++] = i < count ? digits[i] : '0';
-    if (count > intDigits) {
-      out[n++] = '.';
-      for (int i = intDigits; i < count; ++i)
-        out[n++] = digits[i];
-    }
-  }
-  text.append(out, static_cast<std::size_t>(n));
+  char* const end =
+      std::to_chars(out, out + sizeof out, value, std::chars_format::general, significant).ptr;
+  if (char* e = std::find(out, end, 'e'); e != end) *e = 'E';
+  text.append(out, end);
 }
 
 double RoundHalfEven(double value) {

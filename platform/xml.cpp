@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/pugi_xml_document.h"
+#include "platform/text.h"
 
 namespace vx {
 
@@ -104,9 +105,7 @@ bool PassesStrictChecks(const pugi::xml_document& raw, std::string_view text) {
           break;
         case pugi::node_pi: {
           const std::string_view target = child.name();
-          if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
-              (target[2] | 0x20) == 'l')
-            return false;
+          if (EqualsIgnoringAsciiCase(target, "xml")) return false;
           break;
         }
         case pugi::node_pcdata:

@@ -5,6 +5,8 @@
 // over the ordinary rows a clause at a time. A text slot's cell is bound afresh from the table
 // whenever it is read: lower-casing a short value costs about what reading a kept copy would,
 // and the table holds no second copy of its texts.
+//
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // coordinates by a formula that never decreases as either grows, whatever the rounding, so a
 // row whose X lies between lo and hi has its cell column between the columns of lo and of hi:
 // no row inside a rectangle is ever missed, and a caller tests the rows handed out exactly.
+//
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #include "query/compiled_query.h"
 
 #include <algorithm>

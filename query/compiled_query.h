@@ -1,10 +1,33 @@
 // The query compiled once per run: its rewrite with placeholders, parsed once, evaluated per
-// row by binding the row's values. Used only where it gives exactly what the row-by-row
-// rewrite and evaluation give; a row whose values could change the expression's shape (a
-// numeric value that is not a plain number, a text value with "[", values long enough to reach
-// the clause tail cut or the rewrite's text limits) is left to the exact rewrite, and so is every
-// row whose evaluation raises an error, so that the failure path shows the row's own rewritten
-// text.
+// row by binding the row's values.
+//
+// How the compiled path stays exact. It is a second way to what the row-by-row rewrite and the
+// script engine select (VXSearch::RunQueryRows), and for each row it gives that answer or none:
+// - One rewrite. The template comes from the routine that rewrites each row (RewriteTemplate
+//   and RewriteRow share it), with placeholders for the values. A query whose rewrite could
+//   take another course for some values (a placeholder inside a reference's name or a keyword
+//   search, a text field without a keyword, the clause tail cut, an error), that keeps a "["
+//   or "]", or whose placeholders the engine's lexer does not read as tokens of their own, is
+//   not compiled: every row takes the exact path.
+// - One engine. The template is parsed by the script engine's parser and evaluated by its
+//   evaluator, each value bound as the engine reads the literal the rewrite writes for it. An
+//   engine that is not ours (CompiledRowsAgree false: the platform's script control) gets no
+//   compiled query.
+// - Rows it cannot decide go to the exact path: a value that binds to none (a number cell that
+//   is no number literal or whose minus would change the expression's shape, a text with "["),
+//   a row that could reach the rewrite's limits, and every row whose evaluation raises. They
+//   are rewritten and evaluated as text in row order, so the failure path shows the row's own
+//   text.
+// - The faster layers over it (compiled_query_filter: a clause at a time and the grid of X and
+//   Y; bound_columns and number_column: cells worked out once; platform/script/truth_program:
+//   comparisons as flat steps) each give a row what Evaluate gives it, or leave it to Evaluate.
+// - The guard: differential tests run each layer against the one below it, down to the
+//   row-by-row rewrite and the generic evaluator, on generated rows and queries with hostile
+//   values (tests/panel/compiled_query_test, decide_rows_test, number_column_test;
+//   tests/script/clauses_test, parse_once_test), and fuzz/fuzz_query compares the compiled
+//   answer with the exact one on any query and row. They are what holds the two paths
+//   together: after a change to the rewrite, the engine or any layer here, run them and the
+//   fuzzer.
 #pragma once
 
 #include <cstdint>

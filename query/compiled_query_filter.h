@@ -13,6 +13,8 @@
 // table's own text where it is plain ASCII, anything else bound and run as the row would; a
 // rectangle on X and Y starts from the rows the grid holds inside it. The rows a clause does
 // not decide, and the rows out of the ordinary, get the compiled evaluation of the whole query.
+//
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #pragma once
 
 #include <bit>

@@ -6,6 +6,8 @@
 // gives them; an empty cell as a mark; any other cell whole, beside. A chunk where the cells
 // kept whole are many, or whose scaled integers would not fit, keeps every row whole: its value
 // and a byte of kind, sign and size.
+//
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #pragma once
 
 #include <cstddef>

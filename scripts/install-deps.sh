@@ -14,7 +14,7 @@
 #             desktop entry and MIME types, the manual pages
 #     windows the 32-bit Windows build (mingw-w64, widl and the system IDL files) and its tests
 #             under wine (32-bit wine; adds the i386 architecture when it is missing). The
-#             libraries Debian packages only for Linux (pugixml, abseil, Google Benchmark) are
+#             libraries Debian packages only for Linux (pugixml, Google Benchmark) are
 #             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
 #             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
 #             sqlite3, PROJ and GDAL are built from theirs for the target once per machine,
@@ -27,7 +27,7 @@ for group in "${@:-build}"; do
   case "$group" in
     build)
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libabsl-dev qt6-base-dev
+                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
                  fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth) ;;
     checks) packages+=(clang-format) ;;
@@ -74,7 +74,7 @@ if $windows; then
   # machine's apt configuration is left as it is).
   dest="${VX_WINDOWS_SOURCES:-/usr/local/src/vx-windows}"
   sources=()
-  for s in pugixml abseil benchmark; do
+  for s in pugixml benchmark; do
     compgen -G "$dest/$s-*/" >/dev/null || sources+=("$s")
   done
   # The GDAL stack's sources (built below for the target).

@@ -8,6 +8,7 @@
 #include "app/qt/attribute_fields.h"
 #include "app/qt/shown_text.h"
 #include "app/qt/tree_commands.h"
+#include "platform/variant.h"
 
 namespace vx::qt {
 
@@ -54,8 +55,9 @@ void IdentifyPanel::ShowItem(const viewer::ObjectTree& tree, ItemId item, const 
   };
   const viewer::ObjectPosition at = *tree.Position(item_);
   add(QStringLiteral("Object ID"), tree.ObjectId(item_), false);
-  add(QStringLiteral("X"), QString::number(at.x, 'g', 15).toStdString(), true);
-  add(QStringLiteral("Y"), QString::number(at.y, 'g', 15).toStdString(), true);
+  // X and Y as the result table writes them.
+  add(QStringLiteral("X"), FormatDouble(at.x), true);
+  add(QStringLiteral("Y"), FormatDouble(at.y), true);
   for (const FieldValue& f : FieldsOf(tree.AttributeText(item_)))
     add(QString::fromStdString(f.name), f.value, f.code == 1 || f.code == 2);
 }

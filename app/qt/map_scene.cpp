@@ -17,6 +17,7 @@
 namespace vx::qt {
 
 using viewer::ItemKind;
+using viewer::WalkStep;
 
 namespace {
 
@@ -164,49 +165,40 @@ bool MapScene::Update() {
   polygons_.clear();
   drawn_.assign(static_cast<std::size_t>(tree_.LastId()) + 1, 0);
   std::uint32_t layer = 0;
-  // Pre-order over the links; a hidden item is skipped with everything below it. A top-level
-  // item comes before everything in it, so the layer of an item is the last top-level item met.
-  ItemId id = tree_.FirstChild(0);
-  while (id != 0) {
-    bool descend = false;
-    if (tree_.Visible(id)) {
-      if (tree_.Parent(id) == 0) layer = LayerIndex(tree_.Kind(id) == ItemKind::Group ? id : 0);
-      drawn_[static_cast<std::size_t>(id)] = layer + 1;
-      switch (tree_.Kind(id)) {
-        case ItemKind::Group:
-          descend = tree_.FirstChild(id) != 0;
-          break;
-        case ItemKind::Feature: {
-          if (!tree_.Placed(id)) break;
-          const viewer::ObjectPosition f = *tree_.Position(id);
-          if (const Shape* shape = ShapeOf(id))
-            shapes_.push_back({id, shape, layer});
-          else
-            layers_[layer].dots.points.push_back({f.x, f.y, id});
-          if (!layers_[layer].style.labelField.empty())
-            labels_.push_back({f.x, f.y, id, layer, false});
-          break;
-        }
-        case ItemKind::Annotation: {
-          const viewer::ObjectPosition f = *tree_.Position(id);
-          labels_.push_back({f.x, f.y, id, layer, true});
-          break;
-        }
-        case ItemKind::Polygon:
-          polygons_.push_back(id);
-          break;
-        case ItemKind::Empty:
-          break;
+  // A hidden item is left out with everything below it. A top-level item comes before
+  // everything in it, so the layer of an item is the last top-level item met.
+  tree_.Walk(0, [&](ItemId id, int depth) {
+    if (!tree_.Visible(id)) return WalkStep::Over;
+    const ItemKind kind = tree_.Kind(id);
+    if (depth == 0) layer = LayerIndex(kind == ItemKind::Group ? id : 0);
+    drawn_[static_cast<std::size_t>(id)] = layer + 1;
+    switch (kind) {
+      case ItemKind::Group:
+        return WalkStep::Into;
+      case ItemKind::Feature: {
+        if (!tree_.Placed(id)) break;
+        const viewer::ObjectPosition f = *tree_.Position(id);
+        if (const Shape* shape = ShapeOf(id))
+          shapes_.push_back({id, shape, layer});
+        else
+          layers_[layer].dots.points.push_back({f.x, f.y, id});
+        if (!layers_[layer].style.labelField.empty())
+          labels_.push_back({f.x, f.y, id, layer, false});
+        break;
       }
+      case ItemKind::Annotation: {
+        const viewer::ObjectPosition f = *tree_.Position(id);
+        labels_.push_back({f.x, f.y, id, layer, true});
+        break;
+      }
+      case ItemKind::Polygon:
+        polygons_.push_back(id);
+        break;
+      case ItemKind::Empty:
+        break;
     }
-    if (descend) {
-      id = tree_.FirstChild(id);
-      continue;
-    }
-    while (id != 0 && tree_.NextSibling(id) == 0)
-      id = tree_.Parent(id);
-    if (id != 0) id = tree_.NextSibling(id);
-  }
+    return WalkStep::Over;
+  });
   labelWidths_.assign(labels_.size(), -1);
   for (Layer& l : layers_)
     l.dots.Prepare();
@@ -714,9 +706,7 @@ std::optional<viewer::Extent> MapScene::ExtentOf(std::span<const ItemId> items) 
   auto add = [&](const viewer::Extent& e) { extent = extent ? viewer::Union(*extent, e) : e; };
   for (const ItemId root : items) {
     if (!tree_.Exists(root)) continue;
-    // Pre-order over the subtree of `root`.
-    ItemId id = root;
-    while (id != 0) {
+    tree_.Walk(root, [&](ItemId id, int depth) {
       if (tree_.IsObject(id) && tree_.Placed(id)) {
         if (const Shape* shape = tree_.Kind(id) == ItemKind::Feature ? ShapeOf(id) : nullptr) {
           const QRectF& b = shape->bounds;
@@ -726,16 +716,8 @@ std::optional<viewer::Extent> MapScene::ExtentOf(std::span<const ItemId> items) 
           add({p.x, p.y, p.x, p.y});
         }
       }
-      if (id == root || tree_.Kind(id) == ItemKind::Group) {
-        if (const ItemId child = tree_.FirstChild(id)) {
-          id = child;
-          continue;
-        }
-      }
-      while (id != root && tree_.NextSibling(id) == 0)
-        id = tree_.Parent(id);
-      id = id == root ? 0 : tree_.NextSibling(id);
-    }
+      return depth == 0 || tree_.Kind(id) == ItemKind::Group ? WalkStep::Into : WalkStep::Over;
+    });
   }
   return extent;
 }

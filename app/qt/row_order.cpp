@@ -6,6 +6,8 @@
 #include <numeric>
 #include <optional>
 
+#include "platform/text.h"
+
 namespace vx::qt {
 
 namespace {
@@ -18,11 +20,8 @@ bool IsBlank(char c) {
 int CompareFolded(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto fold = [](char c) {
-      const auto u = static_cast<unsigned char>(c);
-      return u >= 'A' && u <= 'Z' ? u + 32 : u;
-    };
-    const unsigned x = fold(a[i]), y = fold(b[i]);
+    const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

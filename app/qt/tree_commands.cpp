@@ -5,27 +5,6 @@
 
 namespace vx::qt {
 
-namespace {
-
-// Calls `visit` for the items of the subtree of `root` in pre-order, until it returns false.
-template <typename Visit>
-void ForSubtree(const viewer::ObjectTree& tree, ItemId root, Visit visit) {
-  if (!tree.Exists(root)) return;
-  ItemId id = root;
-  while (id != 0) {
-    if (!visit(id)) return;
-    if (const ItemId child = tree.FirstChild(id)) {
-      id = child;
-      continue;
-    }
-    while (id != root && tree.NextSibling(id) == 0)
-      id = tree.Parent(id);
-    id = id == root ? 0 : tree.NextSibling(id);
-  }
-}
-
-}  // namespace
-
 ItemId LayerOfItem(const viewer::ObjectTree& tree, ItemId item) {
   while (item != 0 && tree.Parent(item) != 0)
     item = tree.Parent(item);
@@ -34,10 +13,11 @@ ItemId LayerOfItem(const viewer::ObjectTree& tree, ItemId item) {
 
 ItemId FirstObject(const viewer::ObjectTree& tree, ItemId item) {
   ItemId found = 0;
-  ForSubtree(tree, item, [&](ItemId id) {
-    if (tree.IsObject(id)) found = id;
-    return found == 0;
-  });
+  if (tree.Exists(item))
+    tree.Walk(item, [&](ItemId id, int) {
+      if (tree.IsObject(id)) found = id;
+      return found == 0 ? viewer::WalkStep::Into : viewer::WalkStep::Stop;
+    });
   return found;
 }
 
@@ -61,22 +41,19 @@ std::vector<std::string> FieldNames(const viewer::ObjectTree& tree, ItemId layer
 
 std::int64_t SetSubtreeVisible(viewer::ObjectTree& tree, ItemId item, bool visible) {
   std::int64_t changed = 0;
-  ForSubtree(tree, item, [&](ItemId id) {
-    if (tree.Visible(id) != visible) {
-      tree.SetVisible(id, visible);
-      ++changed;
-    }
-    return true;
-  });
+  if (tree.Exists(item))
+    tree.Walk(item, [&](ItemId id, int) {
+      if (tree.Visible(id) != visible) {
+        tree.SetVisible(id, visible);
+        ++changed;
+      }
+    });
   return changed;
 }
 
 std::int64_t SubtreeSize(const viewer::ObjectTree& tree, ItemId item) {
   std::int64_t n = 0;
-  ForSubtree(tree, item, [&](ItemId) {
-    ++n;
-    return true;
-  });
+  if (tree.Exists(item)) tree.Walk(item, [&](ItemId, int) { ++n; });
   return n;
 }
 

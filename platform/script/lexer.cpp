@@ -23,7 +23,7 @@ bool IsNameChar(char c) {
   return IsLetter(c) || IsDigit(c) || c == '_';
 }
 bool IsHexDigit(char c) {
-  return IsDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+  return IsDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
 }
 bool IsOctalDigit(char c) {
   return c >= '0' && c <= '7';
@@ -56,7 +56,7 @@ NumberScan ScanRadix(std::string_view text, std::size_t pos, unsigned radix) {
   std::size_t i = pos;
   while (i < text.size() && (radix == 16 ? IsHexDigit(text[i]) : IsOctalDigit(text[i]))) {
     const char c = text[i++];
-    const unsigned d = IsDigit(c) ? unsigned(c - '0') : unsigned((c | 0x20) - 'a' + 10);
+    const unsigned d = IsDigit(c) ? unsigned(c - '0') : unsigned(AsciiLower(c) - 'a' + 10);
     v = v * radix + d;
     if (v > 0xFFFFFFFFull) {
       scan.valid = false;
@@ -108,7 +108,7 @@ std::optional<NumberScan> ScanNumber(std::string_view text, std::size_t pos) {
   const char c = text[pos];
   if (c == '&') {
     if (pos + 2 >= text.size()) return std::nullopt;
-    const char k = static_cast<char>(text[pos + 1] | 0x20);
+    const char k = AsciiLower(text[pos + 1]);
     if (k == 'h' && IsHexDigit(text[pos + 2])) return ScanRadix(text, pos + 2, 16);
     if (k == 'o' && IsOctalDigit(text[pos + 2])) return ScanRadix(text, pos + 2, 8);
     return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<NumberScan> ScanNumber(std::string_view text, std::size_t pos) {
   }
   bool exponent = false;
   // An exponent counts only with at least one digit: "1e" is the number 1 and the name e.
-  if (i < text.size() && (text[i] | 0x20) == 'e') {
+  if (i < text.size() && AsciiLower(text[i]) == 'e') {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && IsDigit(text[j])) {

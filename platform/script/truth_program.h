@@ -13,6 +13,8 @@
 // A tree that is an And of such operands can also be taken apart into its clauses, each a
 // program of its own: a caller that runs them in another order, over many rows, learns which
 // rows cannot give True without evaluating the rest of each row.
+//
+// The compiled query's fast path: query/compiled_query.h says how it stays exact.
 #pragma once
 
 #include <array>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -81,6 +83,8 @@ TEST(FormatDouble, WritesBasicsDefaultForm) {
       {170.0 / 9, "18.8888888888889"},
       {12.3 + 0.7, "13"},
       {-179.99999999999997, "-180"},
+      // A subnormal whose shortest text has fewer digits than its rounding to 15.
+      {-0x0.05d070e0e96fdp-1022, "-5.05354462808871E-310"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatDouble(c.value), c.text) << c.value;
@@ -89,10 +93,10 @@ TEST(FormatDouble, WritesBasicsDefaultForm) {
   EXPECT_EQ(FormatDouble(1e7f, 7), "1E+07");
 }
 
-// The default form built independently from printf's rounding to 15 significant digits.
-std::string ReferenceForm(double v) {
+// The default form built independently from printf's rounding to `significant` digits.
+std::string ReferenceForm(double v, int significant = 15) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", v);
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, v);
   std::string text(buf);
   const auto e = text.find('e');
   std::string digits;
@@ -102,7 +106,7 @@ std::string ReferenceForm(double v) {
   while (digits.size() > 1 && digits.back() == '0')
     digits.pop_back();
   std::string out = v < 0 ? "-" : "";
-  if (exponent >= 15 || exponent < -4) {
+  if (exponent >= significant || exponent < -4) {
     out += digits.substr(0, 1);
     if (digits.size() > 1) out += "." + digits.substr(1);
     char exp[16];
@@ -156,6 +160,34 @@ TEST(FormatDouble, AgreesWithPrintfRoundingAcrossMagnitudes) {
     const double v = -180 + i * 0.1;
     if (v == 0) continue;
     ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
+  }
+  // Any bits at all: every exponent, subnormals and three-digit exponents included.
+  for (int i = 0; i < 50000; ++i) {
+    const double v = std::bit_cast<double>(rng());
+    if (!std::isfinite(v) || v == 0) continue;
+    ASSERT_EQ(FormatDouble(v), ReferenceForm(v)) << std::hexfloat << v;
+  }
+}
+
+// A Single's text is its value rounded to 7 digits, also where a shorter text reads back as the
+// same Single.
+TEST(FormatDouble, RoundsSinglesToSevenDigits) {
+  struct Case {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0x1.00002ap-10f, "0.0009765649"},   // reads back from 0.000976565
+      {0x1.0001eap-123f, "9.404229E-38"},  // from 9.40423E-38
+      {0x1p-143f, "8.96831E-44"},          // a subnormal, from 9E-44
+      {0x1p+33f, "8.589935E+09"},         {-2.5f, "-2.5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatDouble(c.value, 7), c.text) << std::hexfloat << c.value;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 50000; ++i) {
+    const float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (!std::isfinite(v) || v == 0) continue;
+    ASSERT_EQ(FormatDouble(v, 7), ReferenceForm(v, 7)) << std::hexfloat << v;
   }
 }
 

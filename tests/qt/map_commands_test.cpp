@@ -204,5 +204,33 @@ TEST_F(MapCommandsTest, TheIdentifyToolShowsAFeaturesFieldsAndHighlightsIt) {
   EXPECT_EQ(panel.Item(), lima);
 }
 
+// Identify Results writes a feature's X and Y as the result table writes them, exponent forms
+// included.
+TEST_F(ViewerTest, IdentifyWritesPositionsAsTheResultTableDoes) {
+  viewer::ObjectTree& tree = V().Host().Tree();
+  const ItemId layer = tree.AddGroup(0, "Odd places");
+  const std::pair<double, double> places[] = {
+      {0.00001, -1.25e-7}, {1.5e20, -123456789012345678.0}, {-179.99999999999997, 2.0 / 3}};
+  for (const auto& [x, y] : places) {
+    const std::string id = "p" + std::to_string(tree.Size());
+    tree.AddFeature(
+        layer, id, viewer::FeatureData{id, x, y, 0, "<FieldsData><n t=\"1,5\">4</n></FieldsData>"});
+  }
+  V().Main().AssignLayer(layer);
+  const forms::ListView& list = V().Panel().ListView1;
+  ASSERT_EQ(list.RowCount(), 3);
+  EXPECT_EQ(list.Cell(1, 3), "1E-05");
+  IdentifyPanel& panel = V().Main().Identify();
+  for (std::int64_t r = 1; r <= list.RowCount(); ++r) {
+    panel.ShowItem(tree, tree.ItemOfObject(list.RowText(r)));
+    std::map<QString, std::string> fields;
+    for (int i = 0; i < panel.Fields().topLevelItemCount(); ++i)
+      fields[panel.Fields().topLevelItem(i)->text(0)] =
+          panel.Fields().topLevelItem(i)->text(1).toStdString();
+    EXPECT_EQ(fields["X"], list.Cell(r, 3)) << "row " << r;
+    EXPECT_EQ(fields["Y"], list.Cell(r, 4)) << "row " << r;
+  }
+}
+
 }  // namespace
 }  // namespace vx::qt::testing

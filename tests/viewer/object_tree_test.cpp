@@ -51,6 +51,52 @@ TEST_F(ObjectTreeTest, IdsInCreationOrderAndChildrenInOrder) {
   EXPECT_TRUE(tree.Visible(f3));
 }
 
+// The walk from a root, each item with its depth, where `step` says what to do after an item.
+TEST_F(ObjectTreeTest, WalksInPreOrderWithDepths) {
+  using Visits = std::vector<std::pair<ItemId, int>>;
+  const auto into = [](ItemId) { return WalkStep::Into; };
+  struct Case {
+    const char* what;
+    ItemId root;
+    std::function<WalkStep(ItemId)> step;
+    Visits visits;
+  } cases[] = {
+      {"every item", 0, into, {{a, 0}, {f1, 1}, {f2, 1}, {b, 1}, {f3, 2}, {c, 0}}},
+      {"a subtree", a, into, {{a, 0}, {f1, 1}, {f2, 1}, {b, 1}, {f3, 2}}},
+      {"a subtree ending below its root", b, into, {{b, 0}, {f3, 1}}},
+      {"an item with siblings after it", f2, into, {{f2, 0}}},
+      {"over a group",
+       0,
+       [&](ItemId id) { return id == b ? WalkStep::Over : WalkStep::Into; },
+       {{a, 0}, {f1, 1}, {f2, 1}, {b, 1}, {c, 0}}},
+      {"over a top-level group",
+       0,
+       [&](ItemId id) { return id == a ? WalkStep::Over : WalkStep::Into; },
+       {{a, 0}, {c, 0}}},
+      {"stopped",
+       0,
+       [&](ItemId id) { return id == f2 ? WalkStep::Stop : WalkStep::Into; },
+       {{a, 0}, {f1, 1}, {f2, 1}}},
+      {"an unknown root", 99, into, {}},
+  };
+  for (const Case& c : cases) {
+    Visits seen;
+    tree.Walk(c.root, [&](ItemId id, int depth) {
+      seen.emplace_back(id, depth);
+      return c.step(id);
+    });
+    EXPECT_EQ(seen, c.visits) << c.what;
+  }
+  // A visitor that returns nothing walks into every item; a removed root walks nothing.
+  Visits seen;
+  tree.Walk(a, [&](ItemId id, int depth) { seen.emplace_back(id, depth); });
+  EXPECT_EQ(seen, cases[1].visits);
+  tree.Remove(b);
+  seen.clear();
+  tree.Walk(b, [&](ItemId id, int depth) { seen.emplace_back(id, depth); });
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(ObjectTreeTest, RefusesBadAdds) {
   EXPECT_EQ(tree.AddFeature(a, "dup", Obj("o2")), 0);  // object ID taken
   EXPECT_EQ(tree.AddGroup(99, "x"), 0);                // unknown parent
@@ -373,6 +419,17 @@ TEST(ObjectTree, SiblingOrderFollowsEveryChange) {
       }
     }
     if (step % 50 != 0) continue;
+    // The walk over the whole tree is the model's pre-order, with each item's depth.
+    std::vector<std::pair<ItemId, int>> expected, walked;
+    const std::function<void(ItemId, int)> preOrder = [&](ItemId group, int depth) {
+      for (const ItemId id : children[group]) {
+        expected.emplace_back(id, depth);
+        preOrder(id, depth + 1);
+      }
+    };
+    preOrder(0, 0);
+    tree.Walk(0, [&](ItemId id, int depth) { walked.emplace_back(id, depth); });
+    ASSERT_EQ(walked, expected) << "step " << step;
     for (const auto& [group, list] : children) {
       ASSERT_EQ(tree.Children(group), list) << "step " << step << " group " << group;
       ItemId at = tree.FirstChild(group);

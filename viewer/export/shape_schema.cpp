@@ -16,14 +16,6 @@ namespace {
 constexpr std::string_view kOpen = "<FileName>";
 constexpr std::string_view kClose = "</FileName>";
 
-// `name` with ASCII capitals made small, for comparing as a dBASE table does.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return folded;
-}
-
 // The whole number at the start of `text`, or nullopt.
 std::optional<int> LeadingNumber(std::string_view text) {
   int value = 0;
@@ -50,7 +42,7 @@ std::vector<std::string> ShortFieldNames(std::span<const std::string> names, std
   for (const std::string& original : names) {
     const std::string_view name = original.empty() ? std::string_view("FIELD") : original;
     std::string candidate(Utf8Prefix(name, maxBytes));
-    for (int n = 1; !taken.insert(Folded(candidate)).second; ++n) {
+    for (int n = 1; !taken.insert(AsciiLowerCase(candidate)).second; ++n) {
       const std::string suffix = "_" + std::to_string(n);
       const std::size_t room = maxBytes > suffix.size() ? maxBytes - suffix.size() : 0;
       candidate = std::string(Utf8Prefix(name, room)) + suffix;

@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/text.h"
 #include "viewer/staging/replace_journal.h"
 
 namespace vx::viewer {
@@ -11,13 +12,6 @@ namespace vx::viewer {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return out;
-}
 
 // A staging folder's name: the prefix and six random letters and digits.
 std::string StagingName(std::mt19937& random) {
@@ -72,7 +66,7 @@ ShapefileStage::ShapefileStage(const fs::path& target, NoticeSink tell)
   if (fs::is_directory(target_, ec)) throw ShapefileError(Message("a folder has that name"));
   if (!target_.has_extension())
     target_ += ".shp";
-  else if (Lower(target_.extension().string()) != ".shp")
+  else if (AsciiLowerCase(target_.extension().string()) != ".shp")
     throw ShapefileError(Message("a shapefile's name ends in .shp"));
   if (!fs::is_directory(FolderOf(target_), ec)) throw ShapefileError(Message("no such folder"));
   if (fs::is_directory(target_, ec)) throw ShapefileError(Message("a folder has that name"));

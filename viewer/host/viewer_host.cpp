@@ -313,29 +313,24 @@ std::optional<std::vector<ItemId>> ViewerHost::FeatureItems(ItemId group) {
   if (core_->faults.Active() || group == 0 || tree.Kind(group) != ItemKind::Group) return {};
   std::vector<ItemId> items;
   items.reserve(tree.Size());
-  std::vector<ItemId> entered;  // the groups whose items are being listed, innermost last
-  ItemId id = tree.FirstChild(group);
-  for (;;) {
-    while (id == 0) {
-      if (entered.empty()) return items;
-      id = tree.NextSibling(entered.back());
-      entered.pop_back();
-    }
+  bool objects = true;  // every item below the group a group or an object
+  tree.Walk(group, [&](ItemId id, int) {
     switch (tree.Kind(id)) {
       case ItemKind::Group:
-        entered.push_back(id);
-        id = tree.FirstChild(id);
-        continue;
+        return WalkStep::Into;
       case ItemKind::Feature:
       case ItemKind::Annotation:
         items.push_back(id);
-        break;
+        return WalkStep::Over;
       case ItemKind::Polygon:
       case ItemKind::Empty:
-        return {};
+        break;
     }
-    id = tree.NextSibling(id);
-  }
+    objects = false;
+    return WalkStep::Stop;
+  });
+  if (!objects) return {};
+  return items;
 }
 
 void ViewerHost::ReadFeature(ItemId item, Feature& out) const {

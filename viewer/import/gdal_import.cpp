@@ -1,6 +1,5 @@
 #include "viewer/import/gdal_import.h"
 
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <map>
@@ -14,6 +13,7 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include "platform/text.h"
 #include "viewer/import/csv_cells.h"
 #include "viewer/import/gdal_axes.h"
 #include "viewer/import/gdal_errors.h"
@@ -137,9 +137,7 @@ std::vector<std::string> MissingDbfWarnings(GDALDataset& dataset,
     for (int i = 0; i < files.size(); ++i) {
       const std::filesystem::path file(files[i]);
       if (file.stem().string() != layer->GetName()) continue;
-      std::string extension = file.extension().string();
-      for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string extension = AsciiLowerCase(file.extension().string());
       if (extension == ".dbf") found = true;
       if (extension == ".shp") shp = file.filename().string();
     }

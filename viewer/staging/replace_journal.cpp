@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text.h"
+
 namespace vx::viewer {
 
 namespace {
@@ -15,27 +17,20 @@ constexpr std::array<std::string_view, 18> kSideFiles = {
 // The journal's first line.
 constexpr std::string_view kJournalMagic = "vx-shapefile-replace 1\n";
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return out;
-}
-
 }  // namespace
 
 bool IsSideFile(std::string_view file, std::string_view stem) {
   if (stem.empty() || file.size() <= stem.size() + 1 || !file.starts_with(stem) ||
       file[stem.size()] != '.')
     return false;
-  const std::string extension = Lower(file.substr(stem.size() + 1));
+  const std::string extension = AsciiLowerCase(file.substr(stem.size() + 1));
   return std::find(kSideFiles.begin(), kSideFiles.end(), extension) != kSideFiles.end();
 }
 
 std::string_view ShapefileStem(std::string_view target) {
   constexpr std::string_view kExtension = ".shp";
   if (target.size() > kExtension.size() &&
-      Lower(target.substr(target.size() - kExtension.size())) == kExtension)
+      AsciiLowerCase(target.substr(target.size() - kExtension.size())) == kExtension)
     target.remove_suffix(kExtension.size());
   return target;
 }

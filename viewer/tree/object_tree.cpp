@@ -422,24 +422,6 @@ void ObjectTree::Link(ItemId id, ItemId parent, ItemId before) {
   first.prev = id;
 }
 
-template <typename Visit>
-void ObjectTree::ForSubtree(ItemId id, Visit visit) {
-  // Pre-order over the links, which stay intact while the items change.
-  ItemId at = id;
-  while (at != 0) {
-    visit(at);
-    const Item& item = items_[static_cast<std::size_t>(at)];
-    if (item.firstChild != 0) {
-      at = item.firstChild;
-      continue;
-    }
-    // No children: the next sibling, or the next sibling of the nearest ancestor below `id`.
-    while (at != id && items_[static_cast<std::size_t>(at)].next == 0)
-      at = items_[static_cast<std::size_t>(at)].parent;
-    at = (at == id) ? 0 : items_[static_cast<std::size_t>(at)].next;
-  }
-}
-
 void ObjectTree::Unlink(ItemId id) {
   Item& item = items_[static_cast<std::size_t>(id)];
   Item& p = items_[static_cast<std::size_t>(item.parent)];
@@ -839,7 +821,7 @@ bool ObjectTree::Detach(ItemId id) {
   if (!Live(id)) return false;
   Unlink(id);
   ++revision_;
-  ForSubtree(id, [this](ItemId at) {
+  WalkLinks(id, [this](ItemId at, int) {
     Item& item = items_[static_cast<std::size_t>(at)];
     if (!(item.flags & kNamedById)) UnindexName(at);
     item.flags = static_cast<std::uint8_t>((item.flags & ~kLive) | kDetached);
@@ -858,14 +840,14 @@ bool ObjectTree::Restore(ItemId id, ItemId parent, ItemId before) {
   if (!IsDetached(id) || (parent != 0 && !Live(parent))) return false;
   // Every object ID must still be free.
   bool free = true;
-  ForSubtree(id, [&](ItemId at) {
+  WalkLinks(id, [&](ItemId at, int) {
     const ItemKind kind = items_[static_cast<std::size_t>(at)].kind;
     if ((kind == ItemKind::Feature || kind == ItemKind::Annotation) &&
         ItemOfObject(IndexedId(at)) != 0)
       free = false;
   });
   if (!free) return false;
-  ForSubtree(id, [this](ItemId at) {
+  WalkLinks(id, [this](ItemId at, int) {
     Item& item = items_[static_cast<std::size_t>(at)];
     item.flags = static_cast<std::uint8_t>((item.flags & ~kDetached) | kLive);
     if (!(item.flags & kNamedById)) IndexName(at);
@@ -888,7 +870,7 @@ bool ObjectTree::Restore(ItemId id, ItemId parent, ItemId before) {
 
 void ObjectTree::Discard(ItemId id) {
   if (!IsDetached(id)) return;
-  ForSubtree(id, [this](ItemId at) { Kill(at); });
+  WalkLinks(id, [this](ItemId at, int) { Kill(at); });
   CompactRecords();
 }
 
@@ -904,7 +886,7 @@ void ObjectTree::Remove(ItemId id) {
   Unlink(id);
   ++revision_;
   // The links stay intact while the items die.
-  ForSubtree(id, [this](ItemId at) { Kill(at); });
+  WalkLinks(id, [this](ItemId at, int) { Kill(at); });
   CompactRecords();
 }
 

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -81,6 +82,13 @@ struct Vertex {
   double x = 0, height = 0, y = 0;
 };
 
+// What a walk over the tree does after visiting an item.
+enum class WalkStep : std::uint8_t {
+  Into,  // on to the item's children, then onwards
+  Over,  // onwards, leaving the item's children out
+  Stop,  // ends the walk
+};
+
 class FeatureBatch;
 
 // Unknown or dead IDs are safe everywhere: queries answer a neutral value (kind Empty, an empty
@@ -130,6 +138,14 @@ class ObjectTree {
   ItemId NextSibling(ItemId id) const;  // 0 when none
   // The children of `id` in order (0: the top-level items).
   std::vector<ItemId> Children(ItemId id) const;
+  // Calls `visit(id, depth)` for `root` (at depth 0) and the items below it in pre-order: each
+  // item before its children, children in order. `root` 0 walks every item, the top-level
+  // ones at depth 0; an unknown `root` nothing. `visit` returns a WalkStep, or nothing to walk
+  // into every item; it must not add, remove or move items. Any depth is fine.
+  template <typename Visit>
+  void Walk(ItemId root, Visit&& visit) const {
+    if (root == 0 || Live(root)) WalkLinks(root, visit);
+  }
   // Whether the item is shown (items start visible).
   bool Visible(ItemId id) const;
   // Shows or hides the item.
@@ -335,9 +351,10 @@ class ObjectTree {
   // Appends `id` to the children of `parent` (0: top level); before `before` when that is one
   // of them.
   void Link(ItemId id, ItemId parent, ItemId before = 0);
-  // Calls `visit` for `id` and every item below it, in pre-order over the links.
+  // Walk's steps over the links from `root`, live or detached (0: the top level). The links
+  // stay intact while a visit changes what an item holds, kills or revives it.
   template <typename Visit>
-  void ForSubtree(ItemId id, Visit visit);
+  void WalkLinks(ItemId root, Visit&& visit) const;
   // Takes `id` out of its parent's children.
   void Unlink(ItemId id);
   // Takes a live item out of every index and frees its data, leaving it dead.
@@ -399,6 +416,34 @@ class ObjectTree {
   std::size_t live_ = 0;              // number of live items
   TreeRecorder* recorder_ = nullptr;  // told of every change, when set
 };
+
+template <typename Visit>
+void ObjectTree::WalkLinks(ItemId root, Visit&& visit) const {
+  const auto item = [this](ItemId id) -> const Item& {
+    return items_[static_cast<std::size_t>(id)];
+  };
+  int depth = 0;
+  ItemId at = root != 0 ? root : item(0).firstChild;
+  while (at != 0) {
+    WalkStep step = WalkStep::Into;
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, ItemId, int>>)
+      visit(at, depth);
+    else
+      step = visit(at, depth);
+    if (step == WalkStep::Stop) return;
+    if (step == WalkStep::Into && item(at).firstChild != 0) {
+      at = item(at).firstChild;
+      ++depth;
+      continue;
+    }
+    // The next sibling, or the next sibling of the nearest ancestor below `root`.
+    while (at != root && item(at).next == 0) {
+      at = item(at).parent;
+      --depth;
+    }
+    at = at == root ? 0 : item(at).next;
+  }
+}
 
 // Feature objects of one layout whose records are written apart from the tree (on another
 // thread, for one) and added to it by ObjectTree::AddFeatures, which takes the records' memory

@@ -27,10 +27,7 @@ std::string_view KindName(ItemKind kind) {
 
 std::string TreeText(const ObjectTree& tree) {
   std::string out;
-  // Iterative pre-order, so that any depth is fine.
-  int depth = 0;
-  ItemId id = tree.FirstChild(0);
-  while (id != 0) {
+  tree.Walk(0, [&](ItemId id, int depth) {
     const ItemKind kind = tree.Kind(id);
     out += std::to_string(depth) + '\t' + std::to_string(id) + '\t';
     out.append(KindName(kind)).push_back('\t');
@@ -46,17 +43,7 @@ std::string TreeText(const ObjectTree& tree) {
       }
     }
     out.push_back('\n');
-    if (const ItemId child = tree.FirstChild(id); child != 0) {
-      ++depth;
-      id = child;
-      continue;
-    }
-    while (id != 0 && tree.NextSibling(id) == 0) {
-      id = tree.Parent(id);
-      --depth;
-    }
-    if (id != 0) id = tree.NextSibling(id);
-  }
+  });
   return out;
 }
 

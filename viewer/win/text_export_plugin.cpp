@@ -1,9 +1,7 @@
 #include "viewer/win/text_export_plugin.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "platform/win/bstr.h"
 #include "platform/win/com_error.h"
@@ -37,23 +35,13 @@ void TextExportPlugin::Export(ItemId group, std::string_view request) {
   std::string out(request);
   out.push_back('\n');
   const ObjectTree& tree = core_->tree;
-  // Depth-first over the group, without recursion.
-  std::vector<ItemId> pending_items;
-  for (ItemId c = tree.FirstChild(group); c != 0; c = tree.NextSibling(c))
-    pending_items.push_back(c);
-  std::reverse(pending_items.begin(), pending_items.end());
-  while (!pending_items.empty()) {
-    const ItemId id = pending_items.back();
-    pending_items.pop_back();
+  // The group is no object: its objects at any depth, in pre-order.
+  tree.Walk(group, [&](ItemId id, int) {
     if (tree.IsObject(id)) {
       out.append(tree.ObjectId(id)).push_back('\t');
       out.append(tree.AttributeText(id)).push_back('\n');
     }
-    std::vector<ItemId> children;
-    for (ItemId c = tree.FirstChild(id); c != 0; c = tree.NextSibling(c))
-      children.push_back(c);
-    pending_items.insert(pending_items.end(), children.rbegin(), children.rend());
-  }
+  });
   const std::wstring file = WideFromUtf8(path + ".txt");
   std::FILE* f = _wfopen(file.c_str(), L"wb");
   const bool written = f && std::fwrite(out.data(), 1, out.size(), f) == out.size();

@@ -47,39 +47,29 @@ void PaintView(const ViewerHost& host, HDC dc) {
   GdiObject<HBRUSH> features(CreateSolidBrush(kFeatureColor));
   GdiObject<HBRUSH> labels(CreateSolidBrush(kLabelColor));
   std::vector<ItemId> polygons;
-  // Pre-order; a hidden item is skipped with everything below it.
-  ItemId id = tree.FirstChild(0);
-  while (id != 0) {
-    bool descend = false;
-    if (tree.Visible(id)) {
-      switch (tree.Kind(id)) {
-        case ItemKind::Group:
-          descend = tree.FirstChild(id) != 0;
-          break;
-        case ItemKind::Feature:
-        case ItemKind::Annotation: {
-          const ObjectPosition at = *tree.Position(id);
-          const POINT p = PixelOf(window, at.x, at.y);
-          const RECT dot{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
-          if (dot.right >= 0 && dot.bottom >= 0 && dot.left < view.right && dot.top < view.bottom)
-            FillRect(dc, &dot, tree.Kind(id) == ItemKind::Feature ? features.get() : labels.get());
-          break;
-        }
-        case ItemKind::Polygon:
-          polygons.push_back(id);
-          break;
-        case ItemKind::Empty:
-          break;
+  // A hidden item is left out with everything below it.
+  tree.Walk(0, [&](ItemId id, int) {
+    if (!tree.Visible(id)) return WalkStep::Over;
+    switch (tree.Kind(id)) {
+      case ItemKind::Group:
+        return WalkStep::Into;
+      case ItemKind::Feature:
+      case ItemKind::Annotation: {
+        const ObjectPosition at = *tree.Position(id);
+        const POINT p = PixelOf(window, at.x, at.y);
+        const RECT dot{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
+        if (dot.right >= 0 && dot.bottom >= 0 && dot.left < view.right && dot.top < view.bottom)
+          FillRect(dc, &dot, tree.Kind(id) == ItemKind::Feature ? features.get() : labels.get());
+        break;
       }
+      case ItemKind::Polygon:
+        polygons.push_back(id);
+        break;
+      case ItemKind::Empty:
+        break;
     }
-    if (descend) {
-      id = tree.FirstChild(id);
-      continue;
-    }
-    while (id != 0 && tree.NextSibling(id) == 0)
-      id = tree.Parent(id);
-    if (id != 0) id = tree.NextSibling(id);
-  }
+    return WalkStep::Over;
+  });
   GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, kPolygonColor));
   SelectedObject usePen(dc, pen.get());
   SelectedObject noFill(dc, GetStockObject(NULL_BRUSH));

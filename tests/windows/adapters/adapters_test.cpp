@@ -147,6 +147,10 @@ TEST(PlatformScript, EvaluatesQueryExpressionsAsOurOwnEngine) {
       {"1 / 0", {}},
       {"\"abc\" * 2", {}},
       {"null = 1", {}},
+      // Numbers as text: Basic's form, and a Single rounded to seven digits (a shorter text,
+      // 0.000976565, reads back as the same Single).
+      {"cstr(0.00001) & \" \" & cstr(1.5e20) & \" \" & cstr(2 / 3)", {}},
+      {"cstr(csng(0.00097656494472175837))", {}},
       // wine's LCase and UCase map ASCII letters only.
       {"lcase(\"\xC3\x89"
        "COLE\") = \"\xC3\xA9"
