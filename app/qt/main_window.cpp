@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/qt/dock_layout.h"
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
 #include "app/qt/map_view.h"
@@ -97,6 +98,8 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
   treeView_->setModel(treeModel_);
   treeView_->setHeaderHidden(true);
   treeView_->setUniformRowHeights(true);
+  // A long name shows its start and its end; the tooltip has it whole.
+  treeView_->setTextElideMode(Qt::ElideMiddle);
   treeView_->setContextMenuPolicy(Qt::CustomContextMenu);
   treeRevision_ = host_.Tree().Revision();
   connect(treeView_, &QTreeView::expanded, this,
@@ -138,11 +141,14 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
     if (!identifyDock_->isVisible()) {
       // Shown the first time beside the tree, with room for its table.
       identifyDock_->show();
-      if (!identifyDock_->isFloating() &&
+      // (Tabbed with the tree, it shows in the tree's place.)
+      if (!identifyDock_->isFloating() && tabifiedDockWidgets(identifyDock_).isEmpty() &&
           dockWidgetArea(identifyDock_) == dockWidgetArea(layersDock_)) {
         resizeDocks({layersDock_, identifyDock_}, {height() * 2 / 5, height() * 3 / 5},
                     Qt::Vertical);
-        resizeDocks({layersDock_}, {std::max(layersDock_->width(), std::min(260, width() / 5))},
+        resizeDocks({layersDock_},
+                    {std::max(layersDock_->width(),
+                              std::min({260, width() / 5, TreeRoom(*this, *panelDock_)}))},
                     Qt::Horizontal);
       }
     }
@@ -181,20 +187,27 @@ void MainWindow::ShowWithLayout(bool fresh) {
   if (!fresh && !geometry.isEmpty() && restoreGeometry(geometry)) {
     restoreState(state, kLayoutVersion);
     show();
+    RaiseFloatingPanel();
     return;
   }
-  // First start: the whole screen, the panel at its form's width where that leaves the map
-  // room, else at half the window. Without a window manager showMaximized() alone would leave
-  // the window at its default size, so it is given the screen's size as well.
+  // First start: the whole screen, shared between the map and the docks (see dock_layout.h);
+  // the first file opened fits the tree to its names. Without a window manager
+  // showMaximized() alone would leave the window at its default size, so it is given the
+  // screen's size as well.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   setGeometry(area);
-  const int panelWidth =
-      panelWindow_.DesignSize().width() + panelScroll_->verticalScrollBar()->sizeHint().width() + 4;
-  resizeDocks({layersDock_, panelDock_},
-              {std::min(200, area.width() / 6), std::min(panelWidth, area.width() / 2)},
-              Qt::Horizontal);
+  ShareDockWidths(*this, area.width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
+                  *treeView_);
+  fitTreeOnLoad_ = true;
   showMaximized();
+}
+
+void MainWindow::RaiseFloatingPanel() {
+  if (!panelDock_->isFloating() || !panelDock_->isVisible()) return;
+  // Restored before the main window was shown, the panel's window would stay under it.
+  panelDock_->raise();
+  panelDock_->activateWindow();
 }
 
 void MainWindow::SaveLayout() {
@@ -672,6 +685,11 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     treeView_->setCurrentIndex(index);
   }
   statusBar()->showMessage(QStringLiteral("Opened %1").arg(QString::fromStdString(path)), 5000);
+  if (fitTreeOnLoad_) {
+    fitTreeOnLoad_ = false;
+    ShareDockWidths(*this, width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
+                    *treeView_);
+  }
   if (keepSettings_) {
     AddRecentFile(*settings_, QString::fromStdString(path));
     FillRecentMenu();

@@ -1,10 +1,10 @@
 // The viewer's main window: the map view in the middle, the object tree docked on the left, the
 // search panel docked on the right (inside a scroll area that keeps the panel at least at its
-// form's size), File > Open, and the commands that hand a layer group to the search panel. The
-// window's geometry and its docks are kept in the viewer's settings; on first start it opens
-// maximised. A timer renders the host's frames while the window is shown (the host skips them
-// while its rendering is locked) and follows the tree (never while the host's tree updates are
-// suspended).
+// form's minimum), File > Open, and the commands that hand a layer group to the search panel.
+// The window's geometry and its docks are kept in the viewer's settings; on first start it
+// opens maximised, its width shared as dock_layout.h plans it. A timer renders the host's frames
+// while the window is shown (the host skips them while its rendering is locked) and follows the
+// tree (never while the host's tree updates are suspended).
 #pragma once
 
 #include <QMainWindow>
@@ -104,6 +104,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Brings a floating panel restored with the layout above the main window.
+  void RaiseFloatingPanel();
   // Builds the menus, the tool bar and the tree's context menu.
   void BuildMenus();
   // Enables the commands on the tree's current item for what it is.
@@ -175,6 +177,7 @@ class MainWindow : public QMainWindow {
   bool loading_ = false;
   bool panelHiddenForPick_ = false;  // a pick hid the floating panel
   bool keepSettings_ = true;         // the layout and the files opened are kept
+  bool fitTreeOnLoad_ = false;       // a first start: the next load fits the tree's width
   std::uint64_t exportsTold_ = 0;    // the plug-in's exports told in the status bar
   std::int64_t progressInterval_ = 4096;
   std::function<void(QProgressDialog&)> progressHook_;

@@ -99,6 +99,41 @@ void ExpectShown(const fs::path& file, const json& size) {
   EXPECT_GT(colours.size(), 8u) << file << " looks blank";
 }
 
+// The panel's Execute, Clear Query and Perform > buttons are whole on the screen: each lies
+// inside it, the dock shows all of it, and the screen's pixels there are the button's own (as
+// the panel's picture has them), not what lies around it.
+void ExpectButtonsWhole(const fs::path& dir, const json& state) {
+  const QImage screen(QString::fromStdString((dir / "screen.png").string()));
+  const QImage panel(QString::fromStdString((dir / "panel.png").string()));
+  ASSERT_FALSE(screen.isNull());
+  ASSERT_FALSE(panel.isNull());
+  const auto rect = [](const json& r) {
+    return QRect(r.at(0).get<int>(), r.at(1).get<int>(), r.at(2).get<int>(), r.at(3).get<int>());
+  };
+  for (const char* name : {"NewSearch", "ClearQuery", "PerformButton"}) {
+    const json& place = state.at("buttons").at(name);
+    const QRect onScreen = rect(place.at("screen"));
+    const QRect inPanel = rect(place.at("panel"));
+    ASSERT_FALSE(onScreen.isEmpty()) << name;
+    EXPECT_TRUE(screen.rect().contains(onScreen)) << name;
+    EXPECT_EQ(rect(place.at("shown")), inPanel) << name << " is cut";
+    if (!screen.rect().contains(onScreen) || !panel.rect().contains(inPanel)) continue;
+    int same = 0;
+    std::set<QRgb> colours;
+    for (int y = 0; y < onScreen.height(); ++y)
+      for (int x = 0; x < onScreen.width(); ++x) {
+        const QRgb shown = screen.pixel(onScreen.x() + x, onScreen.y() + y);
+        same += shown == panel.pixel(inPanel.x() + x, inPanel.y() + y);
+        colours.insert(shown);
+      }
+    EXPECT_GE(same, onScreen.width() * onScreen.height() * 95 / 100) << name;
+    // A face, a frame and a caption.
+    EXPECT_GT(colours.size(), 3u) << name;
+  }
+  // The dock scrolls neither way: one scroll bar each way at most, the table's.
+  EXPECT_EQ(state.at("panelScrolls"), json::array({false, false}));
+}
+
 std::string DataPath(const char* file) {
   const char* data = std::getenv("VX_TEST_DATA");
   return (fs::path(data ? data : "data") / file).string();
@@ -205,7 +240,8 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
 
 // The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: the
 // sample over the basemap with a query's selection, the states labelled, the identify panel and
-// the table sorted. The window fills the screen, and each shows what it should.
+// the table sorted. The window fills the screen, the map at least half of it, the panel's buttons
+// whole beside it, and each shows what it should.
 TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
   const std::string tokyo = [] {
     for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
@@ -265,8 +301,11 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
       const json& windows = run.state.at("windows");
       EXPECT_EQ(windows.at("viewer").at(0).get<int>(), width);
       EXPECT_EQ(windows.at("viewer").at(1).get<int>(), height);
-      EXPECT_GT(windows.at("map").at(0).get<int>(), width / 4);
+      EXPECT_GE(windows.at("map").at(0).get<int>(), width / 2);
       ExpectShown(dir / "screen.png", json::array({width, height}));
+      ExpectButtonsWhole(dir, run.state);
+      // The tree is as wide as its names.
+      EXPECT_EQ(run.state.at("treeNamesCut").get<int>(), 0);
     }
   }
 }
