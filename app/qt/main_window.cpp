@@ -610,6 +610,11 @@ void MainWindow::AssignLayer(ItemId layer) {
   Tick();
 }
 
+QString MainWindow::SaveFolder() const {
+  const QString file = sources_.FileOf(host_.Tree(), ToItemId(panel_.BaseLayerID));
+  return file.isEmpty() ? LastFolder(*settings_) : QFileInfo(file).absolutePath();
+}
+
 void MainWindow::SearchSelectedLayer() {
   const ItemId group = SelectedGroup();
   if (group == 0) {
@@ -690,8 +695,10 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     ShareDockWidths(*this, width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
                     *treeView_);
   }
+  sources_.Add(added, QString::fromStdString(path));
   if (keepSettings_) {
     AddRecentFile(*settings_, QString::fromStdString(path));
+    KeepLastFolder(*settings_, QString::fromStdString(path));
     FillRecentMenu();
   }
   return added;
@@ -730,7 +737,7 @@ void MainWindow::OpenFile(const QString& path) {
 }
 
 void MainWindow::OpenWithDialog() {
-  OpenDialog dialog(this);
+  OpenDialog dialog(*settings_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   try {
     const std::vector<ItemId> added = Open(dialog.Path(), dialog.Choice());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/layer_sources.h"
 #include "app/qt/source_loader.h"
 #include "control/vxsearch.h"
 #include "viewer/host/viewer_host.h"
@@ -70,6 +71,9 @@ class MainWindow : public QMainWindow {
   std::vector<ItemId> Open(const std::string& path, const LoadChoice& choice, bool quiet = false);
   // Hands layer group `layer` to the panel (writes LayerID); errors are shown.
   void AssignLayer(ItemId layer);
+  // Where a dialog saving the panel's rows starts: the folder of the file the panel's layer
+  // came from, else the folder last used.
+  QString SaveFolder() const;
   // The group selected in the tree (0 when none or not a group).
   ItemId SelectedGroup() const;
   // Draws a frame and follows the tree now (what the timer does).
@@ -172,6 +176,7 @@ class MainWindow : public QMainWindow {
   QLabel* scale_;      // status bar: the map's scale
   QLabel* position_;   // status bar: the cursor's map coordinates
   QTimer frameTimer_;
+  LayerSources sources_;            // the files the tree's top-level items came from
   std::set<ItemId> expanded_;       // groups opened in the tree view
   std::uint64_t treeRevision_ = 0;  // tree revision the view shows
   bool loading_ = false;

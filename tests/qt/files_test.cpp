@@ -1,15 +1,18 @@
-// File > Open Recent (the last ten files, most recent first, a missing one forgotten) and
-// datasets dropped on the map.
+// File > Open Recent (the last ten files, most recent first, a missing one forgotten),
+// datasets dropped on the map, and where the file dialogs start.
 #include <QAction>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include "app/qt/map_view.h"
+#include "app/qt/open_dialog.h"
 #include "app/qt/recent_files.h"
 #include "qt_fixture.h"
 
@@ -95,6 +98,51 @@ TEST_F(ViewerTest, ADatasetDroppedOnTheMapIsOpened) {
   other.ignore();
   QCoreApplication::sendEvent(&map, &other);
   EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(ViewerTest, BrowseStartsInTheLastFolderAndThenEnterOpensTheFileChosen) {
+  QTemporaryDir before, chosen;
+  const QString file = chosen.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), file));
+  QSettings& settings = V().Main().Settings();
+  KeepLastFolder(settings, before.filePath("earlier.shp"));
+  OpenDialog dialog(settings);
+  QStringList startedIn;
+  dialog.SetFileChooser([&](QWidget*, const QString& folder) {
+    startedIn << folder;
+    return file;
+  });
+  dialog.show();
+  QPushButton* browse = nullptr;
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (b->text() == "Browse...") browse = b;
+  ASSERT_NE(browse, nullptr);
+  browse->setFocus();
+  QTest::keyClick(browse, Qt::Key_Space);
+  EXPECT_EQ(startedIn, QStringList{before.path()});
+  EXPECT_EQ(LastFolder(settings), chosen.path());
+  // Enter now opens the file, not the chooser again.
+  ASSERT_NE(dialog.focusWidget(), nullptr);
+  QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(startedIn.size(), 1);
+  EXPECT_EQ(QString::fromStdString(dialog.Path()), file);
+}
+
+TEST_F(ViewerTest, TheSaveDialogStartsBesideTheFileOfThePanelsLayer) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), file));
+  V().Main().Open(SamplePath(), {}, true);
+  const std::vector<ItemId> added = V().Main().Open(file.toStdString(), {}, true);
+  V().Main().AssignLayer(added.front());
+  QString startedIn;
+  OnNextShown<QFileDialog>([&](QFileDialog* box) {
+    startedIn = box->directory().absolutePath();
+    box->reject();
+  });
+  EXPECT_EQ(V().Ui().ShowSaveDialog(V().Panel().CommonDialog1), "");
+  EXPECT_EQ(startedIn.toStdString(), dir.path().toStdString());
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST_F(ViewerTest, ScreenshotsOfBothWindowsAreWritten) {
 }
 
 TEST_F(ViewerTest, AnAnnotatedLayerChosenInTheOpenDialogShowsItsLabels) {
-  OpenDialog dialog;
+  OpenDialog dialog(V().Main().Settings());
   dialog.SetPath(QString::fromStdString(SamplePath()));
   auto* annotate = dialog.findChild<QCheckBox*>();
   const QList<QComboBox*> boxes = dialog.findChildren<QComboBox*>();
