@@ -22,6 +22,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/qt/bundled_data.h"
 #include "app/qt/dock_layout.h"
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
@@ -32,6 +33,7 @@
 #include "app/qt/recent_files.h"
 #include "app/qt/result_table_view.h"
 #include "app/qt/shown_text.h"
+#include "app/qt/start_panel.h"
 #include "app/qt/style_dialog.h"
 #include "app/qt/tree_commands.h"
 #include "platform/error.h"
@@ -64,6 +66,7 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
       panelScroll_(new QScrollArea(panelDock_)),
       identifyDock_(new QDockWidget(QStringLiteral("Identify Results"), this)),
       identify_(new IdentifyPanel(identifyDock_)),
+      start_(new StartPanel(map_)),
       selection_(new QLabel(this)),
       scale_(new QLabel(this)),
       position_(new QLabel(this)) {
@@ -98,7 +101,9 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
   treeView_->setModel(treeModel_);
   treeView_->setHeaderHidden(true);
   treeView_->setUniformRowHeights(true);
-  // A long name shows its start and its end; the tooltip has it whole.
+  // The names fit the view's width, a long one showing its start and its end; the tooltip has
+  // it whole.
+  treeView_->header()->setSectionResizeMode(QHeaderView::Stretch);
   treeView_->setTextElideMode(Qt::ElideMiddle);
   treeView_->setContextMenuPolicy(Qt::CustomContextMenu);
   treeRevision_ = host_.Tree().Revision();
@@ -128,6 +133,8 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
                              QDockWidget::DockWidgetClosable);
   splitDockWidget(layersDock_, identifyDock_, Qt::Vertical);
   identifyDock_->hide();
+  connect(start_, &StartPanel::openFile, this, &MainWindow::OpenFile, Qt::QueuedConnection);
+  connect(start_, &StartPanel::openDialog, this, &MainWindow::OpenWithDialog, Qt::QueuedConnection);
   // Datasets dropped on the map are opened.
   connect(
       map_, &MapView::filesDropped, this,
@@ -559,6 +566,14 @@ void MainWindow::Tick() {
   if (!suspended) RefreshTree();
   UpdateUndoActions();
   UpdateScale();
+  // The empty map offers the sample and the files opened last.
+  const bool empty = host_.Tree().FirstChild(0) == 0;
+  if (empty && start_->isHidden()) {
+    start_->Fill(FindBundledFile(QString::fromLatin1(kSampleFile)), RecentFiles(*settings_));
+    start_->show();
+  } else if (!empty && !start_->isHidden()) {
+    start_->hide();
+  }
 }
 
 void MainWindow::RefreshTree() {

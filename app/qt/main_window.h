@@ -36,6 +36,7 @@ class IdentifyPanel;
 class MapView;
 class ObjectTreeModel;
 class PanelWindow;
+class StartPanel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -90,6 +91,7 @@ class MainWindow : public QMainWindow {
   QDockWidget& PanelDock() const { return *panelDock_; }
   QDockWidget& IdentifyDock() const { return *identifyDock_; }
   IdentifyPanel& Identify() const { return *identify_; }
+  StartPanel& Start() const { return *start_; }
   // The identify tool (Tools > Identify).
   QAction& IdentifyTool() const { return *identifyAction_; }
   // Identifies the feature drawn at map point (x, y), as a click there would.
@@ -161,6 +163,7 @@ class MainWindow : public QMainWindow {
   QScrollArea* panelScroll_;
   QDockWidget* identifyDock_;
   IdentifyPanel* identify_;
+  StartPanel* start_;  // what the empty map offers
   QAction* undoAction_ = nullptr;
   QAction* redoAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;

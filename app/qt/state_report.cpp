@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
@@ -12,6 +13,7 @@
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/start_panel.h"
 #include "app/qt/viewer_program.h"
 
 namespace vx::qt {
@@ -50,6 +52,15 @@ int NamesCut(const QTreeView& view) {
            view.visualRect(index).width();
   }
   return cut;
+}
+
+// The captions of the start panel's buttons while it is shown.
+nlohmann::json StartButtons(const QWidget& start) {
+  nlohmann::json captions = nlohmann::json::array();
+  if (!start.isVisible()) return captions;
+  for (const QPushButton* b : start.findChildren<QPushButton*>())
+    captions.push_back(b->text().toStdString());
+  return captions;
 }
 
 }  // namespace
@@ -104,6 +115,7 @@ nlohmann::json StateReport(Viewer& viewer) {
        {main.PanelScroll().horizontalScrollBar()->maximum() > 0,
         main.PanelScroll().verticalScrollBar()->maximum() > 0}},
       {"treeNamesCut", NamesCut(main.TreeView())},
+      {"start", StartButtons(main.Start())},
   };
 }
 

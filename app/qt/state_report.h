@@ -30,6 +30,7 @@ class Viewer;
 //                    scroll area), in the panel's window}}
 //   "panelScrolls"   [horizontally, vertically]: whether the dock scrolls the panel
 //   "treeNamesCut"   top-level rows of the tree view too narrow for their text
+//   "start"          the buttons the empty map offers, by caption ([] when it offers none)
 nlohmann::json StateReport(Viewer& viewer);
 
 }  // namespace vx::qt

@@ -50,8 +50,8 @@ struct ViewerRun {
 };
 
 // Runs the viewer under xvfb-run on a screen of `screen` pixels ("WxH") with `args`, the
-// screenshot folder `dir` and `source`; waits for it to quit (it does so once the screenshots
-// are saved). The program's settings go to a folder of the run's own.
+// screenshot folder `dir` and `source` (none when empty); waits for it to quit (it does so once the
+// screenshots are saved). The program's settings go to a folder of the run's own.
 ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir,
                     const std::string& source = SamplePath(),
                     const std::string& screen = "1400x740") {
@@ -63,8 +63,8 @@ ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir,
                      QStringLiteral(VX_VIEWER_PROGRAM)};
   for (const std::string& a : args)
     all << QString::fromStdString(a);
-  all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string())
-      << QString::fromStdString(source);
+  all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string());
+  if (!source.empty()) all << QString::fromStdString(source);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -238,10 +238,10 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
   EXPECT_EQ(run.state.at("countLabel").get<std::string>(), "0 Objects Selected");
 }
 
-// The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: the
-// sample over the basemap with a query's selection, the states labelled, the identify panel and
-// the table sorted. The window fills the screen, the map at least half of it, the panel's buttons
-// whole beside it, and each shows what it should.
+// The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: a first
+// start without a file, the sample over the basemap with a query's selection, the states
+// labelled, the identify panel and the table sorted. The window fills the screen, the map at
+// least half of it, the panel's buttons whole beside it, and each shows what it should.
 TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
   const std::string tokyo = [] {
     for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
@@ -255,12 +255,22 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
     std::string source;
     std::function<void(const json& state, int width)> check;
   } runs[] = {
+      {"first-start",
+       {},
+       "",
+       [](const json& s, int) {
+         // The empty map offers the sample first.
+         EXPECT_EQ(s.at("tableRows").get<int>(), 0);
+         ASSERT_FALSE(s.at("start").empty());
+         EXPECT_EQ(s.at("start").at(0).get<std::string>(), "Open the sample (2,000 world cities)");
+       }},
       {"query",
        {"--query", "[population] >= 5000000"},
        SamplePath(),
        [](const json& s, int) {
          EXPECT_EQ(s.at("selectedRows").get<int>(), 46);
          EXPECT_TRUE(s.at("basemap").get<bool>());
+         EXPECT_EQ(s.at("start"), json::array());
        }},
       {"states",
        {"--layer", "states", "--annotate", "name", "--extent", "-125,24,-66,50"},

@@ -1,5 +1,5 @@
 // File > Open Recent (the last ten files, most recent first, a missing one forgotten),
-// datasets dropped on the map, and where the file dialogs start.
+// datasets dropped on the map, what the empty map offers, and where the file dialogs start.
 #include <QAction>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -14,6 +14,7 @@
 #include "app/qt/map_view.h"
 #include "app/qt/open_dialog.h"
 #include "app/qt/recent_files.h"
+#include "app/qt/start_panel.h"
 #include "qt_fixture.h"
 
 namespace vx::qt::testing {
@@ -98,6 +99,44 @@ TEST_F(ViewerTest, ADatasetDroppedOnTheMapIsOpened) {
   other.ignore();
   QCoreApplication::sendEvent(&map, &other);
   EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(ViewerTest, TheEmptyMapOffersTheSampleAndTheFilesOpenedLast) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), copy));
+  AddRecentFile(V().Main().Settings(), copy);
+  V().Show(true);
+  MainWindow& main = V().Main();
+  main.Tick();
+  StartPanel& start = main.Start();
+  const auto button = [&](const char* name) { return start.findChild<QPushButton*>(name); };
+  const struct {
+    const char* button;
+    QString opens;
+  } choices[] = {
+      {"Recent1", QFileInfo(copy).absoluteFilePath()},
+      {"OpenSample", QFileInfo(QString::fromStdString(SamplePath())).absoluteFilePath()},
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(start.isVisible());
+    ASSERT_NE(button(c.button), nullptr);
+    EXPECT_EQ(button(c.button)->toolTip(), c.opens);
+    button(c.button)->click();
+    QCoreApplication::processEvents();
+    main.Tick();
+    // Opened and handed to the panel; the map shows it instead.
+    viewer::ObjectTree& tree = V().Host().Tree();
+    ASSERT_EQ(tree.Children(0).size(), 1u);
+    EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_EQ(RecentFiles(main.Settings()).front(), c.opens);
+    // Emptied again, the map offers them again.
+    tree.Remove(tree.Children(0).front());
+    main.Tick();
+  }
+  EXPECT_EQ(button("OpenSample")->text(), "Open the sample (2,000 world cities)");
 }
 
 TEST_F(ViewerTest, BrowseStartsInTheLastFolderAndThenEnterOpensTheFileChosen) {
