@@ -274,7 +274,11 @@ void MainWindow::UpdateStatus() {
   std::int64_t selected = 0;
   for (std::int64_t r = 1; r <= list.RowCount(); ++r)
     selected += list.Selected(r);
-  selection_->setText(QStringLiteral("%L1 of %L2 selected").arg(selected).arg(list.RowCount()));
+  const bool only = panelWindow_.Table().Model().SelectedOnly();
+  selection_->setText(QStringLiteral("%L1 of %L2 selected%3")
+                          .arg(selected)
+                          .arg(list.RowCount())
+                          .arg(only ? QStringLiteral(", the table shows them only") : QString()));
 }
 
 void MainWindow::BuildMenus() {
@@ -305,6 +309,7 @@ void MainWindow::BuildMenus() {
   QAction* showIdentify = identifyDock_->toggleViewAction();
   showIdentify->setText(QStringLiteral("&Identify Results"));
   view->addAction(showIdentify);
+  view->addAction(&panelWindow_.Table().SelectedOnlyAction());
   view->addSeparator();
   basemapAction_ = view->addAction(QStringLiteral("&Basemap"), this, [this](bool shown) {
     map_->ShowBasemap(shown);
