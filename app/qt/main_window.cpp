@@ -32,6 +32,7 @@
 #include "app/qt/panel_window.h"
 #include "app/qt/recent_files.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/selection_export.h"
 #include "app/qt/shown_text.h"
 #include "app/qt/start_panel.h"
 #include "app/qt/style_dialog.h"
@@ -92,10 +93,8 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
     const viewer::ExportResult& exported = host_.Core()->lastExport;
     if (exported.serial == exportsTold_) return;
     exportsTold_ = exported.serial;
-    statusBar()->showMessage(QStringLiteral("Exported %L1 feature%2 to %3")
-                                 .arg(exported.features)
-                                 .arg(exported.features == 1 ? "" : "s")
-                                 .arg(QString::fromStdString(exported.path)));
+    statusBar()->showMessage(ExportedMessage(static_cast<std::int64_t>(exported.features),
+                                             QString::fromStdString(exported.path)));
   });
 
   treeView_->setModel(treeModel_);
@@ -288,6 +287,11 @@ void MainWindow::BuildMenus() {
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   FillRecentMenu();
+  file->addAction(QStringLiteral("Export Selection &As..."), this, [this] {
+    const QString told = ExportSelectionWithDialog(*this, host_.Tree(), panel_,
+                                                   ToItemId(panel_.LayerID), SaveFolder());
+    if (!told.isEmpty()) statusBar()->showMessage(told);
+  });
   file->addSeparator();
   file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
