@@ -97,12 +97,13 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
                                              QString::fromStdString(exported.path)));
   });
 
+  // The names fit the view's width (its one column never wider), a long one showing its start
+  // and its end; the tooltip has it whole.
+  treeView_->header()->setMinimumSectionSize(1);
+  treeView_->header()->setDefaultSectionSize(1);
   treeView_->setModel(treeModel_);
   treeView_->setHeaderHidden(true);
   treeView_->setUniformRowHeights(true);
-  // The names fit the view's width, a long one showing its start and its end; the tooltip has
-  // it whole.
-  treeView_->header()->setSectionResizeMode(QHeaderView::Stretch);
   treeView_->setTextElideMode(Qt::ElideMiddle);
   treeView_->setContextMenuPolicy(Qt::CustomContextMenu);
   treeRevision_ = host_.Tree().Revision();

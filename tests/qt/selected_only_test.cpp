@@ -15,15 +15,6 @@
 namespace vx::qt::testing {
 namespace {
 
-// Forwards a list view's announcements to the model, as the panel's window does.
-struct Forward : forms::ControlObserver {
-  explicit Forward(ResultTableModel& m) : model(m) {}
-  void OnChanged(const forms::Control&, const forms::Change& change) override {
-    model.Apply(change);
-  }
-  ResultTableModel& model;
-};
-
 // The first column's cells the model shows, in order.
 std::vector<std::string> Shown(const ResultTableModel& model) {
   std::vector<std::string> cells;
