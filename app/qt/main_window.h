@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -187,6 +188,7 @@ class MainWindow : public QMainWindow {
   bool keepSettings_ = true;         // the layout and the files opened are kept
   bool fitTreeOnLoad_ = false;       // a first start: the next load fits the tree's width
   std::uint64_t exportsTold_ = 0;    // the plug-in's exports told in the status bar
+  QStringList notices_;              // what the host's operations told, not yet in the status bar
   std::int64_t progressInterval_ = 4096;
   std::function<void(QProgressDialog&)> progressHook_;
 };

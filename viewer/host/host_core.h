@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -57,6 +58,9 @@ struct HostCore {
   FaultInjector faults;                              // test-armed failures and the call log
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
   ExportResult lastExport;                           // the plug-in's last export written
+  // Tells the user, one line, what an operation found and left as it is (a staging folder of
+  // another user's beside an export); not told when empty.
+  std::function<void(const std::string&)> onNotice;
 
   // The entry check of an operation: nothing when no fault is armed and the log is off;
   // otherwise logs the call and raises an armed fault, or, for a fault that strikes after the

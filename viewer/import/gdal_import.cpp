@@ -10,16 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
 #include "viewer/import/csv_cells.h"
 #include "viewer/import/gdal_axes.h"
+#include "viewer/import/gdal_errors.h"
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
 #include "viewer/import/gdal_import_geometry.h"
+#include "viewer/staging/replace_recovery.h"
 #include "viewer/tree/attribute_text.h"
 #include "viewer/tree/layer_base_info.h"
 
@@ -44,39 +45,6 @@ void RegisterDrivers() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
 }
-
-// Keeps GDAL's messages off the console while alive and remembers the last failure, so that it
-// can be reported in a DatasetError.
-class ErrorCapture {
- public:
-  ErrorCapture() { CPLPushErrorHandlerEx(&ErrorCapture::Handle, this); }
-  ~ErrorCapture() { CPLPopErrorHandler(); }
-  ErrorCapture(const ErrorCapture&) = delete;
-  ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-  // Forgets the failures seen so far.
-  void Clear() { failed_ = false; }
-  // Whether a failure was reported since the last Clear.
-  bool Failed() const { return failed_; }
-  // ": <message>" of the last failure, or empty when there was none.
-  std::string Detail() const { return message_.empty() ? std::string() : ": " + message_; }
-
- private:
-  // The GDAL error handler: records failures, drops warnings and debug output.
-  static void CPL_STDCALL Handle(CPLErr kind, CPLErrorNum, const char* message) {
-    auto* self = static_cast<ErrorCapture*>(CPLGetErrorHandlerUserData());
-    if (!self || kind < CE_Failure) return;
-    self->failed_ = true;
-    self->message_ = message ? message : "";
-    // One line for the user.
-    for (char& c : self->message_) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-  }
-
-  bool failed_ = false;  // a failure was reported since the last Clear
-  std::string message_;  // text of the last failure
-};
 
 // The field types of every layer of a dataset as GDAL declared them when it opened the file,
 // by layer name.
@@ -137,6 +105,22 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
     }
   }
   return dataset;
+}
+
+// Opens `path` as OpenDataset does. A shapefile is opened as one set of files: an interrupted
+// replacement of it is undone first, and exports to its folder wait while GDAL opens its files
+// (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
+// staging folders found and left.
+GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
+                                  std::vector<std::string>& notices,
+                                  DeclaredTypes* declared = nullptr) {
+  try {
+    const ShapefileReading reading(path);
+    notices = reading.Notices();
+    return OpenDataset(path, errors, declared);
+  } catch (const UnfinishedReplacement& e) {
+    throw DatasetError("Cannot open '" + path + "': " + e.what());
+  }
 }
 
 // A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
@@ -533,7 +517,8 @@ class LayerLoader {
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
   RegisterDrivers();
   ErrorCapture errors;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
     DatasetLayer info{layer->GetName(), {}, std::nullopt};
@@ -552,7 +537,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   RegisterDrivers();
   ErrorCapture errors;
   DeclaredTypes declared;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices, &declared);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -588,7 +574,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
-  result.warnings = MissingDbfWarnings(*dataset, layers);
+  result.warnings = std::move(notices);
+  for (std::string& warning : MissingDbfWarnings(*dataset, layers))
+    result.warnings.push_back(std::move(warning));
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);
