@@ -3,11 +3,13 @@
 // offscreen platform: a page of the result table scrolled and painted, the map panned, rendered
 // and painted. Each iteration is one frame, so the time per iteration is the frame
 // time. A third benchmark measures what a table view over the loaded rows adds to the process's
-// resident memory, per row: the model reads the panel's list and copies no row text.
+// resident memory, per row: the model reads the panel's list and copies no row text. Others
+// time Edit > Undo and Show Selected Rows Only at 10^6 rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -160,6 +162,40 @@ BENCHMARK(BM_UndoOfHalfTheRows)
     ->Arg(7)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// Show Selected Rows Only over 10^6 rows with every eighth one selected: the table switched
+// to the selected rows and painted (range(0) 0), or, while it shows them, Invert clicked, which
+// shows the other seven eighths (range(0) 1: the selection changed elsewhere, which the table
+// follows). Each iteration is the whole step as the user waits for it.
+void BM_ShowSelectedOnly(benchmark::State& state) {
+  Loaded& l = LoadedWith(1'000'000);
+  Viewer& v = l.viewer;
+  vx::forms::ListView& list = v.Panel().ListView1;
+  vx::qt::ResultTableView& table = v.PanelView().Table();
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, r % 8 == 0);
+  }
+  const bool invert = state.range(0) == 1;
+  table.Model().SetSelectedOnly(invert);
+  double shown = 0;
+  for (auto _ : state) {
+    if (invert)
+      v.PanelView().Run([&] { v.Panel().Invert_Click(); });
+    else
+      table.Model().SetSelectedOnly(true);
+    table.viewport()->repaint();
+    state.PauseTiming();
+    shown = std::max(shown, double(table.model()->rowCount()));
+    if (!invert) table.Model().SetSelectedOnly(false);
+    state.ResumeTiming();
+  }
+  // The most rows the table showed after a step.
+  state.counters["rows_shown"] = shown;
+  table.Model().SetSelectedOnly(false);
+}
+BENCHMARK(BM_ShowSelectedOnly)->ArgName("invert")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TableViewMemory(benchmark::State& state) {
   Loaded& l = LoadedWith(state.range(0));

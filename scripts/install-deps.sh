@@ -7,7 +7,8 @@
 #             viewer and its widget tests included, with a font to draw their text and
 #             Liberation Sans, metric-compatible with the Arial the search panel's form asks for;
 #             strace for the tests that fail or kill the export at its renames)
-#     display the desktop viewer's end-to-end test under a virtual X server
+#     display the desktop viewer's end-to-end test under a virtual X server, and its windows
+#             under a window manager (openbox; xprop from x11-utils reads its stacking)
 #     checks  the format check (clang-format)
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
 #     package the Debian package (cpack -G DEB, dpkg-shlibdeps) and its checks: lintian, the
@@ -29,7 +30,7 @@ for group in "${@:-build}"; do
       packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
                  fonts-dejavu-core fonts-liberation strace) ;;
-    display) packages+=(xvfb xauth) ;;
+    display) packages+=(xvfb xauth openbox x11-utils) ;;
     checks) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils shared-mime-info man-db) ;;

@@ -5,14 +5,13 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
+#include "app/qt/bundled_data.h"
 #include "viewer/import/source_file.h"
 
 namespace vx::qt {
@@ -296,13 +295,7 @@ Basemap Basemap::Read(const std::string& path) {
 std::optional<Basemap> Basemap::Find() {
   QStringList candidates;
   if (const char* explicitPath = std::getenv("VX_BASEMAP")) candidates << explicitPath;
-  const QString programDir = QCoreApplication::applicationDirPath();
-  const QString file = QString::fromLatin1(kBasemapFile);
-  candidates << QDir(programDir).filePath(QStringLiteral("../share/vxsearch/") + file)
-             << QDir(programDir).filePath(file);
-#ifdef VX_SOURCE_DATA_DIR
-  candidates << QDir(QStringLiteral(VX_SOURCE_DATA_DIR)).filePath(file);
-#endif
+  candidates << BundledDataPaths(QString::fromLatin1(kBasemapFile));
   for (const QString& path : candidates) {
     if (!QFileInfo(path).isFile()) continue;
     try {

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/qt/bundled_data.h"
+#include "app/qt/dock_layout.h"
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
 #include "app/qt/map_view.h"
@@ -31,7 +33,9 @@
 #include "app/qt/panel_window.h"
 #include "app/qt/recent_files.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/selection_export.h"
 #include "app/qt/shown_text.h"
+#include "app/qt/start_panel.h"
 #include "app/qt/style_dialog.h"
 #include "app/qt/tree_commands.h"
 #include "platform/error.h"
@@ -64,6 +68,7 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
       panelScroll_(new QScrollArea(panelDock_)),
       identifyDock_(new QDockWidget(QStringLiteral("Identify Results"), this)),
       identify_(new IdentifyPanel(identifyDock_)),
+      start_(new StartPanel(map_)),
       selection_(new QLabel(this)),
       scale_(new QLabel(this)),
       position_(new QLabel(this)) {
@@ -93,17 +98,20 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
     const viewer::ExportResult& exported = host_.Core()->lastExport;
     if (exported.serial != exportsTold_) {
       exportsTold_ = exported.serial;
-      told.prepend(QStringLiteral("Exported %L1 feature%2 to %3")
-                       .arg(exported.features)
-                       .arg(exported.features == 1 ? "" : "s")
-                       .arg(QString::fromStdString(exported.path)));
+      told.prepend(ExportedMessage(static_cast<std::int64_t>(exported.features),
+                                   QString::fromStdString(exported.path)));
     }
     if (!told.isEmpty()) statusBar()->showMessage(told.join(QStringLiteral("; ")));
   });
 
+  // The names fit the view's width (its one column never wider), a long one showing its start
+  // and its end; the tooltip has it whole.
+  treeView_->header()->setMinimumSectionSize(1);
+  treeView_->header()->setDefaultSectionSize(1);
   treeView_->setModel(treeModel_);
   treeView_->setHeaderHidden(true);
   treeView_->setUniformRowHeights(true);
+  treeView_->setTextElideMode(Qt::ElideMiddle);
   treeView_->setContextMenuPolicy(Qt::CustomContextMenu);
   treeRevision_ = host_.Tree().Revision();
   connect(treeView_, &QTreeView::expanded, this,
@@ -132,6 +140,8 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
                              QDockWidget::DockWidgetClosable);
   splitDockWidget(layersDock_, identifyDock_, Qt::Vertical);
   identifyDock_->hide();
+  connect(start_, &StartPanel::openFile, this, &MainWindow::OpenFile, Qt::QueuedConnection);
+  connect(start_, &StartPanel::openDialog, this, &MainWindow::OpenWithDialog, Qt::QueuedConnection);
   // Datasets dropped on the map are opened.
   connect(
       map_, &MapView::filesDropped, this,
@@ -145,11 +155,14 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
     if (!identifyDock_->isVisible()) {
       // Shown the first time beside the tree, with room for its table.
       identifyDock_->show();
-      if (!identifyDock_->isFloating() &&
+      // (Tabbed with the tree, it shows in the tree's place.)
+      if (!identifyDock_->isFloating() && tabifiedDockWidgets(identifyDock_).isEmpty() &&
           dockWidgetArea(identifyDock_) == dockWidgetArea(layersDock_)) {
         resizeDocks({layersDock_, identifyDock_}, {height() * 2 / 5, height() * 3 / 5},
                     Qt::Vertical);
-        resizeDocks({layersDock_}, {std::max(layersDock_->width(), std::min(260, width() / 5))},
+        resizeDocks({layersDock_},
+                    {std::max(layersDock_->width(),
+                              std::min({260, width() / 5, TreeRoom(*this, *panelDock_)}))},
                     Qt::Horizontal);
       }
     }
@@ -189,20 +202,27 @@ void MainWindow::ShowWithLayout(bool fresh) {
   if (!fresh && !geometry.isEmpty() && restoreGeometry(geometry)) {
     restoreState(state, kLayoutVersion);
     show();
+    RaiseFloatingPanel();
     return;
   }
-  // First start: the whole screen, the panel at its form's width where that leaves the map
-  // room, else at half the window. Without a window manager showMaximized() alone would leave
-  // the window at its default size, so it is given the screen's size as well.
+  // First start: the whole screen, shared between the map and the docks (see dock_layout.h);
+  // the first file opened fits the tree to its names. Without a window manager
+  // showMaximized() alone would leave the window at its default size, so it is given the
+  // screen's size as well.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   setGeometry(area);
-  const int panelWidth =
-      panelWindow_.DesignSize().width() + panelScroll_->verticalScrollBar()->sizeHint().width() + 4;
-  resizeDocks({layersDock_, panelDock_},
-              {std::min(200, area.width() / 6), std::min(panelWidth, area.width() / 2)},
-              Qt::Horizontal);
+  ShareDockWidths(*this, area.width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
+                  *treeView_);
+  fitTreeOnLoad_ = true;
   showMaximized();
+}
+
+void MainWindow::RaiseFloatingPanel() {
+  if (!panelDock_->isFloating() || !panelDock_->isVisible()) return;
+  // Restored before the main window was shown, the panel's window would stay under it.
+  panelDock_->raise();
+  panelDock_->activateWindow();
 }
 
 void MainWindow::SaveLayout() {
@@ -262,7 +282,11 @@ void MainWindow::UpdateStatus() {
   std::int64_t selected = 0;
   for (std::int64_t r = 1; r <= list.RowCount(); ++r)
     selected += list.Selected(r);
-  selection_->setText(QStringLiteral("%L1 of %L2 selected").arg(selected).arg(list.RowCount()));
+  const bool only = panelWindow_.Table().Model().SelectedOnly();
+  selection_->setText(QStringLiteral("%L1 of %L2 selected%3")
+                          .arg(selected)
+                          .arg(list.RowCount())
+                          .arg(only ? QStringLiteral(", the table shows them only") : QString()));
 }
 
 void MainWindow::BuildMenus() {
@@ -272,6 +296,11 @@ void MainWindow::BuildMenus() {
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   FillRecentMenu();
+  file->addAction(QStringLiteral("Export Selection &As..."), this, [this] {
+    const QString told = ExportSelectionWithDialog(*this, host_.Tree(), panel_,
+                                                   ToItemId(panel_.LayerID), SaveFolder());
+    if (!told.isEmpty()) statusBar()->showMessage(told);
+  });
   file->addSeparator();
   file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
@@ -293,6 +322,7 @@ void MainWindow::BuildMenus() {
   QAction* showIdentify = identifyDock_->toggleViewAction();
   showIdentify->setText(QStringLiteral("&Identify Results"));
   view->addAction(showIdentify);
+  view->addAction(&panelWindow_.Table().SelectedOnlyAction());
   view->addSeparator();
   basemapAction_ = view->addAction(QStringLiteral("&Basemap"), this, [this](bool shown) {
     map_->ShowBasemap(shown);
@@ -554,6 +584,14 @@ void MainWindow::Tick() {
   if (!suspended) RefreshTree();
   UpdateUndoActions();
   UpdateScale();
+  // The empty map offers the sample and the files opened last.
+  const bool empty = host_.Tree().FirstChild(0) == 0;
+  if (empty && start_->isHidden()) {
+    start_->Fill(FindBundledFile(QString::fromLatin1(kSampleFile)), RecentFiles(*settings_));
+    start_->show();
+  } else if (!empty && !start_->isHidden()) {
+    start_->hide();
+  }
 }
 
 void MainWindow::RefreshTree() {
@@ -603,6 +641,11 @@ ItemId MainWindow::SelectedGroup() const {
 void MainWindow::AssignLayer(ItemId layer) {
   panelWindow_.Run([&] { panel_.SetLayerID(std::to_string(layer)); });
   Tick();
+}
+
+QString MainWindow::SaveFolder() const {
+  const QString file = sources_.FileOf(host_.Tree(), ToItemId(panel_.BaseLayerID));
+  return file.isEmpty() ? LastFolder(*settings_) : QFileInfo(file).absolutePath();
 }
 
 void MainWindow::SearchSelectedLayer() {
@@ -688,8 +731,15 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
   for (const std::string& warning : warnings)
     told.append(QString::fromStdString(warning));
   statusBar()->showMessage(told.join(QStringLiteral("; ")), warnings.empty() ? 5000 : 0);
+  if (fitTreeOnLoad_) {
+    fitTreeOnLoad_ = false;
+    ShareDockWidths(*this, width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
+                    *treeView_);
+  }
+  sources_.Add(added, QString::fromStdString(path));
   if (keepSettings_) {
     AddRecentFile(*settings_, QString::fromStdString(path));
+    KeepLastFolder(*settings_, QString::fromStdString(path));
     FillRecentMenu();
   }
   return added;
@@ -728,7 +778,7 @@ void MainWindow::OpenFile(const QString& path) {
 }
 
 void MainWindow::OpenWithDialog() {
-  OpenDialog dialog(this);
+  OpenDialog dialog(*settings_, this);
   if (dialog.exec() != QDialog::Accepted) return;
   try {
     const std::vector<ItemId> added = Open(dialog.Path(), dialog.Choice());

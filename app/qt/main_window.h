@@ -1,10 +1,10 @@
 // The viewer's main window: the map view in the middle, the object tree docked on the left, the
 // search panel docked on the right (inside a scroll area that keeps the panel at least at its
-// form's size), File > Open, and the commands that hand a layer group to the search panel. The
-// window's geometry and its docks are kept in the viewer's settings; on first start it opens
-// maximised. A timer renders the host's frames while the window is shown (the host skips them
-// while its rendering is locked) and follows the tree (never while the host's tree updates are
-// suspended).
+// form's minimum), File > Open, and the commands that hand a layer group to the search panel.
+// The window's geometry and its docks are kept in the viewer's settings; on first start it
+// opens maximised, its width shared as dock_layout.h plans it. A timer renders the host's frames
+// while the window is shown (the host skips them while its rendering is locked) and follows the
+// tree (never while the host's tree updates are suspended).
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/layer_sources.h"
 #include "app/qt/source_loader.h"
 #include "control/vxsearch.h"
 #include "viewer/host/viewer_host.h"
@@ -36,6 +37,7 @@ class IdentifyPanel;
 class MapView;
 class ObjectTreeModel;
 class PanelWindow;
+class StartPanel;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -71,6 +73,9 @@ class MainWindow : public QMainWindow {
   std::vector<ItemId> Open(const std::string& path, const LoadChoice& choice, bool quiet = false);
   // Hands layer group `layer` to the panel (writes LayerID); errors are shown.
   void AssignLayer(ItemId layer);
+  // Where a dialog saving the panel's rows starts: the folder of the file the panel's layer
+  // came from, else the folder last used.
+  QString SaveFolder() const;
   // The group selected in the tree (0 when none or not a group).
   ItemId SelectedGroup() const;
   // Draws a frame and follows the tree now (what the timer does).
@@ -87,6 +92,7 @@ class MainWindow : public QMainWindow {
   QDockWidget& PanelDock() const { return *panelDock_; }
   QDockWidget& IdentifyDock() const { return *identifyDock_; }
   IdentifyPanel& Identify() const { return *identify_; }
+  StartPanel& Start() const { return *start_; }
   // The identify tool (Tools > Identify).
   QAction& IdentifyTool() const { return *identifyAction_; }
   // Identifies the feature drawn at map point (x, y), as a click there would.
@@ -105,6 +111,8 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Brings a floating panel restored with the layout above the main window.
+  void RaiseFloatingPanel();
   // Builds the menus, the tool bar and the tree's context menu.
   void BuildMenus();
   // Enables the commands on the tree's current item for what it is.
@@ -156,6 +164,7 @@ class MainWindow : public QMainWindow {
   QScrollArea* panelScroll_;
   QDockWidget* identifyDock_;
   IdentifyPanel* identify_;
+  StartPanel* start_;  // what the empty map offers
   QAction* undoAction_ = nullptr;
   QAction* redoAction_ = nullptr;
   QMenu* recentMenu_ = nullptr;
@@ -171,11 +180,13 @@ class MainWindow : public QMainWindow {
   QLabel* scale_;      // status bar: the map's scale
   QLabel* position_;   // status bar: the cursor's map coordinates
   QTimer frameTimer_;
+  LayerSources sources_;            // the files the tree's top-level items came from
   std::set<ItemId> expanded_;       // groups opened in the tree view
   std::uint64_t treeRevision_ = 0;  // tree revision the view shows
   bool loading_ = false;
   bool panelHiddenForPick_ = false;  // a pick hid the floating panel
   bool keepSettings_ = true;         // the layout and the files opened are kept
+  bool fitTreeOnLoad_ = false;       // a first start: the next load fits the tree's width
   std::uint64_t exportsTold_ = 0;    // the plug-in's exports told in the status bar
   QStringList notices_;              // what the host's operations told, not yet in the status bar
   std::int64_t progressInterval_ = 4096;

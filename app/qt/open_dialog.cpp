@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,10 +12,19 @@
 #include <QPushButton>
 #include <set>
 
+#include "app/qt/recent_files.h"
+
 namespace vx::qt {
 
-OpenDialog::OpenDialog(QWidget* parent)
+OpenDialog::OpenDialog(QSettings& settings, QWidget* parent)
     : QDialog(parent),
+      settings_(settings),
+      chooser_([](QWidget* owner, const QString& folder) {
+        return QFileDialog::getOpenFileName(
+            owner, QStringLiteral("Open Dataset"), folder,
+            QStringLiteral("Vector data (*.geojson *.json *.topojson *.shp *.gpkg *.csv *.kml "
+                           "*.gml *.fgb *.sqlite);;All files (*)"));
+      }),
       path_(new QLineEdit(this)),
       layer_(new QComboBox(this)),
       annotate_(new QCheckBox(QStringLiteral("Annotated layer, labelled by"), this)),
@@ -38,19 +48,32 @@ OpenDialog::OpenDialog(QWidget* parent)
   status_->setWordWrap(true);
   field_->setEnabled(false);
   buttons_->button(QDialogButtonBox::Open)->setEnabled(false);
-  connect(browse, &QPushButton::clicked, this, [this] {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open Dataset"), path_->text(),
-        QStringLiteral("Vector data (*.geojson *.json *.topojson *.shp *.gpkg *.csv *.kml *.gml "
-                       "*.fgb *.sqlite);;All files (*)"));
-    if (!file.isEmpty()) SetPath(file);
-  });
+  // Enter opens the data, whichever of the dialog's widgets has the focus.
+  browse->setAutoDefault(false);
+  buttons_->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
+  buttons_->button(QDialogButtonBox::Open)->setDefault(true);
+  connect(browse, &QPushButton::clicked, this, &OpenDialog::Browse);
   connect(path_, &QLineEdit::editingFinished, this, &OpenDialog::ReadLayers);
   connect(layer_, &QComboBox::currentIndexChanged, this, &OpenDialog::FillFields);
   connect(annotate_, &QCheckBox::toggled, field_, &QWidget::setEnabled);
   connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
   resize(520, sizeHint().height());
+}
+
+void OpenDialog::Browse() {
+  const QString typed = path_->text().trimmed();
+  const QString folder = typed.isEmpty() ? LastFolder(settings_) : QFileInfo(typed).absolutePath();
+  const QString file = chooser_(this, folder);
+  if (file.isEmpty()) return;
+  KeepLastFolder(settings_, file);
+  SetPath(file);
+  // The file is chosen: what is left is to open it.
+  QPushButton* open = buttons_->button(QDialogButtonBox::Open);
+  if (open->isEnabled())
+    open->setFocus(Qt::OtherFocusReason);
+  else
+    path_->setFocus(Qt::OtherFocusReason);
 }
 
 void OpenDialog::SetPath(const QString& path) {

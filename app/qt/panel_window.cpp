@@ -14,10 +14,12 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWindow>
+#include <cmath>
 #include <exception>
 
 #include "app/qt/button_pictures.h"
 #include "app/qt/form_style.h"
+#include "app/qt/panel_extent.h"
 #include "app/qt/result_table_view.h"
 #include "app/qt/shown_text.h"
 #include "app/qt/text_sync.h"
@@ -97,6 +99,24 @@ PanelWindow::~PanelWindow() {
 
 QSize PanelWindow::DesignSize() const {
   return {TwipsToPixels(11190, dpi_), TwipsToPixels(8595, dpi_)};
+}
+
+namespace {
+
+// Pixels for `twips` at `dpi`, rounded up: what a size of that many twips needs.
+int PixelsHolding(double twips, double dpi) {
+  return static_cast<int>(std::ceil(twips * dpi / kTwipsPerInch));
+}
+
+}  // namespace
+
+QSize PanelWindow::MinimumSize() const {
+  const TwipSize minimum = FormMinimum(panel_);
+  return {PixelsHolding(minimum.width, dpi_), PixelsHolding(minimum.height, dpi_)};
+}
+
+int PanelWindow::WholeWidth() const {
+  return PixelsHolding(FormWholeWidth(panel_), dpi_);
 }
 
 QWidget* PanelWindow::WidgetOf(std::string_view name) const {

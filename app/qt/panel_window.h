@@ -1,7 +1,8 @@
 // The panel in a window of its own, built from the form models: one widget per child control
 // at its twip position and size (15 twips per pixel at 96 dpi, following the screen's dpi), with
 // its caption, font, colours and picture. The window follows every change the models announce,
-// and widget events run the panel's handlers; resizing the window runs the panel's resize.
+// and widget events run the panel's handlers; resizing the window runs the panel's resize, which
+// lays the form out again down to its minimum (see panel_extent.h).
 #pragma once
 
 #include <QWidget>
@@ -46,9 +47,14 @@ class PanelWindow : public QWidget, private forms::ControlObserver {
   QPoint TwipsToGlobal(float x, float y) const;
   // The panel's size in pixels at the design size (11190 x 8595 twips).
   QSize DesignSize() const;
-  // The design size: what a scroll area around the panel keeps it at, at least.
+  // The form's minimum in pixels (FormMinimum): what a scroll area around the panel keeps it
+  // at, at least.
+  QSize MinimumSize() const;
+  // The least width in pixels at which every control of the query composer is whole
+  // (FormWholeWidth).
+  int WholeWidth() const;
   QSize sizeHint() const override { return DesignSize(); }
-  QSize minimumSizeHint() const override { return DesignSize(); }
+  QSize minimumSizeHint() const override { return MinimumSize(); }
   // Runs a panel handler; a run-time error it lets out is shown as a message box.
   void Run(const std::function<void()>& handler);
   // What every handler runs inside (the viewer makes each one step of its undo journal).

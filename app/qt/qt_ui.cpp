@@ -122,6 +122,8 @@ std::string QtUi::ShowSaveDialog(const forms::CommonDialog& dialog) {
   box.setFileMode(QFileDialog::AnyFile);
   box.setNameFilter(NameFilters(dialog.Filter()));
   box.setDefaultSuffix(QString::fromStdString(dialog.DefaultExt()));
+  if (const QString folder = saveFolder_ ? saveFolder_() : QString(); !folder.isEmpty())
+    box.setDirectory(folder);
   // Replacing an existing file is asked first (QFileDialog's confirmation stays on).
   box.setOption(QFileDialog::DontConfirmOverwrite, false);
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return {};

@@ -28,6 +28,9 @@ class QtUi : public UiServices {
   // it or puts it out of the way during picks (by default: restoring and minimising its
   // window).
   void SetPanelWindow(QWidget* window, TwipsToGlobal twipsToGlobal, ShowCommand show = {});
+  // The folder the save dialog starts in (empty: Qt's choice).
+  using SaveFolder = std::function<QString()>;
+  void SetSaveFolder(SaveFolder folder) { saveFolder_ = std::move(folder); }
   // Without a user at the screen (screenshots from the shell): message boxes are written to
   // stderr, questions get `answer` (their default button, Yes, unless told), save dialogs
   // return `savePath` (empty: cancelled) and menus are cancelled.
@@ -52,6 +55,7 @@ class QtUi : public UiServices {
   QPointer<QWidget> panelWindow_;
   TwipsToGlobal twipsToGlobal_;
   ShowCommand show_;
+  SaveFolder saveFolder_;
   int pointer_ = kPointerDefault;
   bool waitCursor_ = false;  // an override cursor of ours is pushed
   bool interactive_ = true;

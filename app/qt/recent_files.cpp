@@ -6,6 +6,7 @@ namespace vx::qt {
 
 namespace {
 const QString kKey = QStringLiteral("files/recent");
+const QString kFolderKey = QStringLiteral("files/lastFolder");
 }  // namespace
 
 QStringList RecentFiles(const QSettings& settings) {
@@ -30,6 +31,14 @@ void ForgetRecentFile(QSettings& settings, const QString& path) {
   QStringList files = RecentFiles(settings);
   files.removeAll(QFileInfo(path).absoluteFilePath());
   settings.setValue(kKey, files);
+}
+
+QString LastFolder(const QSettings& settings) {
+  return settings.value(kFolderKey).toString();
+}
+
+void KeepLastFolder(QSettings& settings, const QString& path) {
+  settings.setValue(kFolderKey, QFileInfo(path).absolutePath());
 }
 
 }  // namespace vx::qt

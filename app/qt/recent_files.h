@@ -1,4 +1,5 @@
-// File > Open Recent: the files opened last, most recent first, kept in the viewer's settings.
+// File > Open Recent: the files opened last, most recent first, and the folder a file was last
+// opened or chosen from, kept in the viewer's settings.
 #pragma once
 
 #include <QSettings>
@@ -16,5 +17,10 @@ QStringList RecentFiles(const QSettings& settings);
 void AddRecentFile(QSettings& settings, const QString& path);
 // Forgets `path`, or every file when `path` is empty.
 void ForgetRecentFile(QSettings& settings, const QString& path = {});
+
+// The folder a file was last opened or chosen from; empty when none is kept.
+QString LastFolder(const QSettings& settings);
+// Keeps the folder of file `path` as the last one.
+void KeepLastFolder(QSettings& settings, const QString& path);
 
 }  // namespace vx::qt

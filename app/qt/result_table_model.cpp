@@ -35,7 +35,7 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  std::int64_t row = order_.Sorted() ? order_.ListRow(index.row()) : index.row() + 1;
+  std::int64_t row = ListRow(index.row());
   // While a removal is announced the list has already dropped the rows: the views still count
   // them, so the rows after them are read from where they have moved to.
   if (removing_ > 0 && index.row() >= removedFirst_) {
@@ -87,9 +87,9 @@ void ResultTableModel::SetNumericColumns(std::vector<bool> numeric) {
 
 void ResultTableModel::SortBy(int column, Qt::SortOrder order) {
   beginResetModel();
-  rows_ = ListRows();
   columns_ = ListColumns();
-  order_.Sort(list_, rows_, column + 1, IsNumeric(column), order == Qt::AscendingOrder);
+  order_.Sort(list_, ListRows(), column + 1, IsNumeric(column), order == Qt::AscendingOrder);
+  rows_ = ShownRows(ListRows());
   endResetModel();
   emit rowsOrSelectionChanged();
 }
@@ -98,7 +98,7 @@ void ResultTableModel::ClearSort() {
   if (!order_.Sorted()) return;
   beginResetModel();
   order_.Clear();
-  rows_ = ListRows();
+  rows_ = ShownRows(ListRows());
   columns_ = ListColumns();
   endResetModel();
   emit rowsOrSelectionChanged();
@@ -106,12 +106,12 @@ void ResultTableModel::ClearSort() {
 
 void ResultTableModel::Resort() {
   beginResetModel();
-  rows_ = ListRows();
   columns_ = ListColumns();
   if (order_.Column() > columns_)
     order_.Clear();
   else
-    order_.Sort(list_, rows_, order_.Column(), order_.Numeric(), order_.Ascending());
+    order_.Sort(list_, ListRows(), order_.Column(), order_.Numeric(), order_.Ascending());
+  rows_ = ShownRows(ListRows());
   endResetModel();
   emit columnsChanged();
   emit rowsOrSelectionChanged();
@@ -139,7 +139,42 @@ void ResultTableModel::Resync() {
   emit rowsOrSelectionChanged();
 }
 
+int ResultTableModel::ShownRows(int listRows) {
+  if (!selectedOnly_) return listRows;
+  filter_.Keep(list_, listRows, order_);
+  filteredRevision_ = list_.ContentRevision();
+  return filter_.Count();
+}
+
+void ResultTableModel::SetSelectedOnly(bool on) {
+  if (on == selectedOnly_) return;
+  selectedOnly_ = on;
+  Refilter(false);
+}
+
+void ResultTableModel::Refilter(bool resort) {
+  if (resort && order_.Sorted()) return Resort();
+  beginResetModel();
+  columns_ = ListColumns();
+  rows_ = ShownRows(ListRows());
+  endResetModel();
+  emit columnsChanged();
+  emit rowsOrSelectionChanged();
+}
+
 void ResultTableModel::Apply(const Change& change) {
+  if (selectedOnly_ && change.kind != Change::Kind::Property) {
+    // The rows shown are the selected ones: a change of the selection changes which, except
+    // while they are held, when only their highlight follows. (A batch of selection changes
+    // comes as a reset: the list's content revision tells.)
+    const bool selectionOnly = list_.ContentRevision() == filteredRevision_;
+    if (selectionOnly && held_) {
+      if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+      emit rowsOrSelectionChanged();
+      return;
+    }
+    return Refilter(!selectionOnly);
+  }
   if (order_.Sorted() && change.kind != Change::Kind::Property) {
     // Sorted, the rows a change touches are anywhere in the view.
     if (change.kind == Change::Kind::RowsChanged || change.kind == Change::Kind::SelectionChanged) {

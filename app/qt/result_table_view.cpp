@@ -1,5 +1,6 @@
 #include "app/qt/result_table_view.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,7 +19,8 @@ ResultTableView::ResultTableView(forms::ListView& list, QWidget* parent)
       list_(list),
       model_(new ResultTableModel(list, this)),
       shown_(*model_),
-      gestures_(list, shown_) {
+      gestures_(list, shown_),
+      selectedOnly_(new QAction(QStringLiteral("Show &Selected Rows Only"), this)) {
   setModel(model_);
   // The selection is the list view model's; Qt's own selection model stays empty.
   setSelectionMode(QAbstractItemView::NoSelection);
@@ -38,6 +40,18 @@ ResultTableView::ResultTableView(forms::ListView& list, QWidget* parent)
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setSortIndicatorShown(false);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ResultTableView::SortByHeader);
+  auto* copy = new QAction(QStringLiteral("&Copy Selected Rows"), this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, &ResultTableView::CopySelectedRows);
+  selectedOnly_->setCheckable(true);
+  connect(selectedOnly_, &QAction::toggled, this, [this](bool on) {
+    gestures_.Reset();
+    model_->SetSelectedOnly(on);
+  });
+  addAction(copy);
+  addAction(selectedOnly_);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
   ApplyPalette();
   connect(model_, &ResultTableModel::columnsChanged, this, &ResultTableView::ApplyColumnWidths);
   connect(model_, &QAbstractItemModel::columnsInserted, this, &ResultTableView::ApplyColumnWidths);
@@ -157,6 +171,7 @@ void ResultTableView::mousePressEvent(QMouseEvent* event) {
   setFocus(Qt::MouseFocusReason);
   const int row = RowAt(event->position().toPoint());
   const Qt::KeyboardModifiers mods = event->modifiers();
+  const FilterHold hold(*model_);
   gestures_.Press(row, (mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0);
   if (row >= 0) SetCurrentRow(row);
   pressed_ = true;
@@ -169,6 +184,7 @@ void ResultTableView::mouseMoveEvent(QMouseEvent* event) {
   }
   int row = RowAt(event->position().toPoint());
   if (row < 0) row = event->position().y() < 0 ? 0 : model_->rowCount() - 1;
+  const FilterHold hold(*model_);
   gestures_.Drag(row);
   SetCurrentRow(row);
 }
@@ -219,6 +235,7 @@ void ResultTableView::keyPressEvent(QKeyEvent* event) {
       break;
     case Qt::Key_Space:
       if (event->modifiers() & Qt::ControlModifier) {
+        const FilterHold hold(*model_);
         gestures_.Toggle(current);
         return;
       }
@@ -231,6 +248,7 @@ void ResultTableView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
     return;
   }
+  const FilterHold hold(*model_);
   gestures_.MoveTo(current, target, (event->modifiers() & Qt::ShiftModifier) != 0,
                    (event->modifiers() & Qt::ControlModifier) != 0);
   SetCurrentRow(target);

@@ -4,10 +4,15 @@
 // shown, arrow keys move the selected row); a selection made with the mouse is followed by
 // `clicked()`. A click on a column's header sorts the rows shown by it, a second the other way,
 // a third goes back to the list's order. Copy (Ctrl+C) puts the selected rows on the clipboard
-// as tab-separated text under the header.
+// as tab-separated text under the header. The context menu offers the copy and Show Selected
+// Rows Only, which shows only the rows selected (the list keeps all of them): the table's own
+// clicks and keys then select among the rows shown, and any other change of the selection (a
+// query, the selection buttons, an action) shows the rows it selected.
 #pragma once
 
 #include <QTableView>
+
+class QAction;
 
 #include "app/qt/result_table_model.h"
 #include "platform/forms/list_view.h"
@@ -32,6 +37,8 @@ class ResultTableView : public QTableView {
   QString SelectedRowsText(std::int64_t* rows = nullptr) const;
   // Puts SelectedRowsText() on the clipboard; returns the rows copied.
   std::int64_t CopySelectedRows();
+  // Show Selected Rows Only, checked while the table shows only the rows selected.
+  QAction& SelectedOnlyAction() const { return *selectedOnly_; }
   // Shows the rows sorted by `column` (from 0), with the header's sort mark; ClearSort goes
   // back to the list's order.
   void SortBy(int column, Qt::SortOrder order);
@@ -77,7 +84,8 @@ class ResultTableView : public QTableView {
   double dpi_ = 96;
   ShownRows shown_;
   forms::RowGestures gestures_;
-  bool pressed_ = false;  // a left press is being dragged
+  QAction* selectedOnly_;  // Show Selected Rows Only
+  bool pressed_ = false;   // a left press is being dragged
 };
 
 }  // namespace vx::qt

@@ -1,15 +1,19 @@
 #include "app/qt/state_report.h"
 
+#include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
-
-#include <QDockWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include "app/qt/identify_panel.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/start_panel.h"
 #include "app/qt/viewer_program.h"
 
 namespace vx::qt {
@@ -18,6 +22,45 @@ namespace {
 
 nlohmann::json SizeOf(const QWidget& w) {
   return {w.width(), w.height()};
+}
+
+nlohmann::json RectOf(const QRect& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// Where the panel's button `name` is: on the screen, in the panel's window, and the part of it
+// that shows.
+nlohmann::json ButtonPlace(const PanelWindow& panel, std::string_view name) {
+  const QWidget* button = panel.WidgetOf(name);
+  if (!button) return nullptr;
+  const QRect inPanel(button->mapTo(&panel, QPoint(0, 0)), button->size());
+  const QRect shown = button->visibleRegion().boundingRect().translated(inPanel.topLeft());
+  return {{"screen", RectOf(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))},
+          {"panel", RectOf(inPanel)},
+          {"shown", RectOf(shown)}};
+}
+
+// The top-level rows of `view` whose text does not fit their place.
+int NamesCut(const QTreeView& view) {
+  QStyleOptionViewItem option;
+  option.initFrom(&view);
+  int cut = 0;
+  const QAbstractItemModel& model = *view.model();
+  for (int r = 0; r < model.rowCount(); ++r) {
+    const QModelIndex index = model.index(r, 0);
+    cut += view.itemDelegateForIndex(index)->sizeHint(option, index).width() >
+           view.visualRect(index).width();
+  }
+  return cut;
+}
+
+// The captions of the start panel's buttons while it is shown.
+nlohmann::json StartButtons(const QWidget& start) {
+  nlohmann::json captions = nlohmann::json::array();
+  if (!start.isVisible()) return captions;
+  for (const QPushButton* b : start.findChildren<QPushButton*>())
+    captions.push_back(b->text().toStdString());
+  return captions;
 }
 
 }  // namespace
@@ -64,6 +107,15 @@ nlohmann::json StateReport(Viewer& viewer) {
         {"firstCells", firstCells}}},
       {"windows",
        {{"viewer", SizeOf(main)}, {"panel", SizeOf(panel)}, {"map", SizeOf(main.Map())}}},
+      {"buttons",
+       {{"NewSearch", ButtonPlace(panel, "NewSearch")},
+        {"ClearQuery", ButtonPlace(panel, "ClearQuery")},
+        {"PerformButton", ButtonPlace(panel, "PerformButton")}}},
+      {"panelScrolls",
+       {main.PanelScroll().horizontalScrollBar()->maximum() > 0,
+        main.PanelScroll().verticalScrollBar()->maximum() > 0}},
+      {"treeNamesCut", NamesCut(main.TreeView())},
+      {"start", StartButtons(main.Start())},
   };
 }
 

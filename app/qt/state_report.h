@@ -24,6 +24,13 @@ class Viewer;
 //   "sort"           {"column": header ("" for the list's order), "ascending": ...,
 //                    "firstCells": the sorted column's first three cells as shown}
 //   "windows"        {"viewer", "panel", "map": [width, height]} in pixels
+//   "buttons"        {"NewSearch", "ClearQuery", "PerformButton": {"screen": [x, y, width,
+//                    height] on the screen, "panel": the same in the panel's window, "shown":
+//                    [x, y, width, height] of the part not hidden by what holds it (the dock's
+//                    scroll area), in the panel's window}}
+//   "panelScrolls"   [horizontally, vertically]: whether the dock scrolls the panel
+//   "treeNamesCut"   top-level rows of the tree view too narrow for their text
+//   "start"          the buttons the empty map offers, by caption ([] when it offers none)
 nlohmann::json StateReport(Viewer& viewer);
 
 }  // namespace vx::qt

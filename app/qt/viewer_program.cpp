@@ -171,6 +171,7 @@ Viewer::Viewer(std::optional<double> panelDpi, const QString& settingsFile)
       panelWindow_.get(),
       [w = panelWindow_.get()](float x, float y) { return w->TwipsToGlobal(x, y); },
       [m = mainWindow_.get()](int command) { m->ShowPanel(command); });
+  ui_.SetSaveFolder([m = mainWindow_.get()] { return m->SaveFolder(); });
 }
 
 Viewer::~Viewer() {

@@ -50,8 +50,8 @@ struct ViewerRun {
 };
 
 // Runs the viewer under xvfb-run on a screen of `screen` pixels ("WxH") with `args`, the
-// screenshot folder `dir` and `source`; waits for it to quit (it does so once the screenshots
-// are saved). The program's settings go to a folder of the run's own.
+// screenshot folder `dir` and `source` (none when empty); waits for it to quit (it does so once the
+// screenshots are saved). The program's settings go to a folder of the run's own.
 ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir,
                     const std::string& source = SamplePath(),
                     const std::string& screen = "1400x740") {
@@ -63,8 +63,8 @@ ViewerRun RunViewer(const std::vector<std::string>& args, const fs::path& dir,
                      QStringLiteral(VX_VIEWER_PROGRAM)};
   for (const std::string& a : args)
     all << QString::fromStdString(a);
-  all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string())
-      << QString::fromStdString(source);
+  all << QStringLiteral("--screenshot") << QString::fromStdString(dir.string());
+  if (!source.empty()) all << QString::fromStdString(source);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -97,6 +97,41 @@ void ExpectShown(const fs::path& file, const json& size) {
     for (int x = 0; x < image.width(); x += 5)
       colours.insert(image.pixel(x, y));
   EXPECT_GT(colours.size(), 8u) << file << " looks blank";
+}
+
+// The panel's Execute, Clear Query and Perform > buttons are whole on the screen: each lies
+// inside it, the dock shows all of it, and the screen's pixels there are the button's own (as
+// the panel's picture has them), not what lies around it.
+void ExpectButtonsWhole(const fs::path& dir, const json& state) {
+  const QImage screen(QString::fromStdString((dir / "screen.png").string()));
+  const QImage panel(QString::fromStdString((dir / "panel.png").string()));
+  ASSERT_FALSE(screen.isNull());
+  ASSERT_FALSE(panel.isNull());
+  const auto rect = [](const json& r) {
+    return QRect(r.at(0).get<int>(), r.at(1).get<int>(), r.at(2).get<int>(), r.at(3).get<int>());
+  };
+  for (const char* name : {"NewSearch", "ClearQuery", "PerformButton"}) {
+    const json& place = state.at("buttons").at(name);
+    const QRect onScreen = rect(place.at("screen"));
+    const QRect inPanel = rect(place.at("panel"));
+    ASSERT_FALSE(onScreen.isEmpty()) << name;
+    EXPECT_TRUE(screen.rect().contains(onScreen)) << name;
+    EXPECT_EQ(rect(place.at("shown")), inPanel) << name << " is cut";
+    if (!screen.rect().contains(onScreen) || !panel.rect().contains(inPanel)) continue;
+    int same = 0;
+    std::set<QRgb> colours;
+    for (int y = 0; y < onScreen.height(); ++y)
+      for (int x = 0; x < onScreen.width(); ++x) {
+        const QRgb shown = screen.pixel(onScreen.x() + x, onScreen.y() + y);
+        same += shown == panel.pixel(inPanel.x() + x, inPanel.y() + y);
+        colours.insert(shown);
+      }
+    EXPECT_GE(same, onScreen.width() * onScreen.height() * 95 / 100) << name;
+    // A face, a frame and a caption.
+    EXPECT_GT(colours.size(), 3u) << name;
+  }
+  // The dock scrolls neither way: one scroll bar each way at most, the table's.
+  EXPECT_EQ(state.at("panelScrolls"), json::array({false, false}));
 }
 
 std::string DataPath(const char* file) {
@@ -203,9 +238,10 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
   EXPECT_EQ(run.state.at("countLabel").get<std::string>(), "0 Objects Selected");
 }
 
-// The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: the
-// sample over the basemap with a query's selection, the states labelled, the identify panel and
-// the table sorted. The window fills the screen, and each shows what it should.
+// The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: a first
+// start without a file, the sample over the basemap with a query's selection, the states
+// labelled, the identify panel and the table sorted. The window fills the screen, the map at
+// least half of it, the panel's buttons whole beside it, and each shows what it should.
 TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
   const std::string tokyo = [] {
     for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
@@ -219,12 +255,22 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
     std::string source;
     std::function<void(const json& state, int width)> check;
   } runs[] = {
+      {"first-start",
+       {},
+       "",
+       [](const json& s, int) {
+         // The empty map offers the sample first.
+         EXPECT_EQ(s.at("tableRows").get<int>(), 0);
+         ASSERT_FALSE(s.at("start").empty());
+         EXPECT_EQ(s.at("start").at(0).get<std::string>(), "Open the sample (2,000 world cities)");
+       }},
       {"query",
        {"--query", "[population] >= 5000000"},
        SamplePath(),
        [](const json& s, int) {
          EXPECT_EQ(s.at("selectedRows").get<int>(), 46);
          EXPECT_TRUE(s.at("basemap").get<bool>());
+         EXPECT_EQ(s.at("start"), json::array());
        }},
       {"states",
        {"--layer", "states", "--annotate", "name", "--extent", "-125,24,-66,50"},
@@ -265,8 +311,11 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
       const json& windows = run.state.at("windows");
       EXPECT_EQ(windows.at("viewer").at(0).get<int>(), width);
       EXPECT_EQ(windows.at("viewer").at(1).get<int>(), height);
-      EXPECT_GT(windows.at("map").at(0).get<int>(), width / 4);
+      EXPECT_GE(windows.at("map").at(0).get<int>(), width / 2);
       ExpectShown(dir / "screen.png", json::array({width, height}));
+      ExpectButtonsWhole(dir, run.state);
+      // The tree is as wide as its names.
+      EXPECT_EQ(run.state.at("treeNamesCut").get<int>(), 0);
     }
   }
 }

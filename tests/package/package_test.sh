@@ -151,7 +151,7 @@ done
 if command -v desktop-file-validate >/dev/null && [ -n "$viewer" ]; then
   desktop=$root/usr/share/applications/vxviewer.desktop
   desktop-file-validate "$desktop" >"$work/desktop.txt" 2>&1 || fail "desktop-file-validate fails"
-  grep -E 'error|warning' "$work/desktop.txt" && fail "desktop-file-validate reports problems"
+  [ -s "$work/desktop.txt" ] && cat "$work/desktop.txt" && fail "desktop-file-validate reports problems"
   # Every type it opens is one the shared MIME database or the package defines.
   shared_mime=/usr/share/mime/packages/freedesktop.org.xml
   if [ -f "$shared_mime" ] && command -v update-mime-database >/dev/null; then

@@ -1,16 +1,20 @@
-// File > Open Recent (the last ten files, most recent first, a missing one forgotten) and
-// datasets dropped on the map.
+// File > Open Recent (the last ten files, most recent first, a missing one forgotten),
+// datasets dropped on the map, what the empty map offers, and where the file dialogs start.
 #include <QAction>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include "app/qt/map_view.h"
+#include "app/qt/open_dialog.h"
 #include "app/qt/recent_files.h"
+#include "app/qt/start_panel.h"
 #include "qt_fixture.h"
 
 namespace vx::qt::testing {
@@ -95,6 +99,89 @@ TEST_F(ViewerTest, ADatasetDroppedOnTheMapIsOpened) {
   other.ignore();
   QCoreApplication::sendEvent(&map, &other);
   EXPECT_FALSE(other.isAccepted());
+}
+
+TEST_F(ViewerTest, TheEmptyMapOffersTheSampleAndTheFilesOpenedLast) {
+  QTemporaryDir dir;
+  const QString copy = dir.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), copy));
+  AddRecentFile(V().Main().Settings(), copy);
+  V().Show(true);
+  MainWindow& main = V().Main();
+  main.Tick();
+  StartPanel& start = main.Start();
+  const auto button = [&](const char* name) { return start.findChild<QPushButton*>(name); };
+  const struct {
+    const char* button;
+    QString opens;
+  } choices[] = {
+      {"Recent1", QFileInfo(copy).absoluteFilePath()},
+      {"OpenSample", QFileInfo(QString::fromStdString(SamplePath())).absoluteFilePath()},
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(start.isVisible());
+    ASSERT_NE(button(c.button), nullptr);
+    EXPECT_EQ(button(c.button)->toolTip(), c.opens);
+    button(c.button)->click();
+    QCoreApplication::processEvents();
+    main.Tick();
+    // Opened and handed to the panel; the map shows it instead.
+    viewer::ObjectTree& tree = V().Host().Tree();
+    ASSERT_EQ(tree.Children(0).size(), 1u);
+    EXPECT_EQ(V().Panel().ListView1.RowCount(), 2000);
+    EXPECT_FALSE(start.isVisible());
+    EXPECT_EQ(RecentFiles(main.Settings()).front(), c.opens);
+    // Emptied again, the map offers them again.
+    tree.Remove(tree.Children(0).front());
+    main.Tick();
+  }
+  EXPECT_EQ(button("OpenSample")->text(), "Open the sample (2,000 world cities)");
+}
+
+TEST_F(ViewerTest, BrowseStartsInTheLastFolderAndThenEnterOpensTheFileChosen) {
+  QTemporaryDir before, chosen;
+  const QString file = chosen.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), file));
+  QSettings& settings = V().Main().Settings();
+  KeepLastFolder(settings, before.filePath("earlier.shp"));
+  OpenDialog dialog(settings);
+  QStringList startedIn;
+  dialog.SetFileChooser([&](QWidget*, const QString& folder) {
+    startedIn << folder;
+    return file;
+  });
+  dialog.show();
+  QPushButton* browse = nullptr;
+  for (QPushButton* b : dialog.findChildren<QPushButton*>())
+    if (b->text() == "Browse...") browse = b;
+  ASSERT_NE(browse, nullptr);
+  browse->setFocus();
+  QTest::keyClick(browse, Qt::Key_Space);
+  EXPECT_EQ(startedIn, QStringList{before.path()});
+  EXPECT_EQ(LastFolder(settings), chosen.path());
+  // Enter now opens the file, not the chooser again.
+  ASSERT_NE(dialog.focusWidget(), nullptr);
+  QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(startedIn.size(), 1);
+  EXPECT_EQ(QString::fromStdString(dialog.Path()), file);
+}
+
+TEST_F(ViewerTest, TheSaveDialogStartsBesideTheFileOfThePanelsLayer) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("cities.geojson");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(SamplePath()), file));
+  V().Main().Open(SamplePath(), {}, true);
+  const std::vector<ItemId> added = V().Main().Open(file.toStdString(), {}, true);
+  V().Main().AssignLayer(added.front());
+  QString startedIn;
+  OnNextShown<QFileDialog>([&](QFileDialog* box) {
+    startedIn = box->directory().absolutePath();
+    box->reject();
+  });
+  EXPECT_EQ(V().Ui().ShowSaveDialog(V().Panel().CommonDialog1), "");
+  EXPECT_EQ(startedIn.toStdString(), dir.path().toStdString());
 }
 
 }  // namespace

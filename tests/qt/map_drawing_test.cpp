@@ -381,8 +381,9 @@ TEST_F(ViewerTest, TheMapsGroundIsItsWorldAndAPickMayStartAnywhereOnIt) {
   QTest::mouseClick(&map, Qt::LeftButton, {},
                     QPoint(static_cast<int>(first.x), static_cast<int>(first.y)));
   EXPECT_EQ(panel.PickState, 2);
-  EXPECT_NEAR(std::stod(panel.X1Text.Text()), 170, 1);
-  EXPECT_NEAR(std::stod(panel.Y1Text.Text()), -80, 1);
+  // Within the pixel the click lands on.
+  EXPECT_NEAR(std::stod(panel.X1Text.Text()), 170, camera.scale);
+  EXPECT_NEAR(std::stod(panel.Y1Text.Text()), -80, camera.scale);
   // Without the basemap the ground is still the globe for longitude/latitude data.
   map.ShowBasemap(false);
   V().Main().Tick();

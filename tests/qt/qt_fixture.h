@@ -21,6 +21,7 @@
 
 #include "app/qt/main_window.h"
 #include "app/qt/panel_window.h"
+#include "app/qt/result_table_model.h"
 #include "app/qt/source_loader.h"
 #include "app/qt/viewer_program.h"
 
@@ -77,6 +78,16 @@ void OnNextShown(std::function<void(W*)> act) {
   });
   timer->start();
 }
+
+// Forwards a list view's announcements to the model, as the panel's window does
+// (for a result table model tried without the window).
+struct Forward : forms::ControlObserver {
+  explicit Forward(ResultTableModel& m) : model(m) {}
+  void OnChanged(const forms::Control&, const forms::Change& change) override {
+    model.Apply(change);
+  }
+  ResultTableModel& model;
+};
 
 class ViewerTest : public ::testing::Test {
  protected:

@@ -17,15 +17,6 @@
 namespace vx::qt::testing {
 namespace {
 
-// Forwards a list view's announcements to the model, as the panel's window does.
-struct Forward : forms::ControlObserver {
-  explicit Forward(ResultTableModel& m) : model(m) {}
-  void OnChanged(const forms::Control&, const forms::Change& change) override {
-    model.Apply(change);
-  }
-  ResultTableModel& model;
-};
-
 // Collects the warnings Qt's model tester prints.
 QStringList* gWarnings = nullptr;
 void Collect(QtMsgType type, const QMessageLogContext&, const QString& text) {

@@ -276,7 +276,7 @@ TEST_F(ViewerTest, ScreenshotsOfBothWindowsAreWritten) {
 }
 
 TEST_F(ViewerTest, AnAnnotatedLayerChosenInTheOpenDialogShowsItsLabels) {
-  OpenDialog dialog;
+  OpenDialog dialog(V().Main().Settings());
   dialog.SetPath(QString::fromStdString(SamplePath()));
   auto* annotate = dialog.findChild<QCheckBox*>();
   const QList<QComboBox*> boxes = dialog.findChildren<QComboBox*>();
@@ -397,40 +397,6 @@ TEST_F(ViewerTest, EditFromThePerformMenuHighlightsTheEditSetInTheMap) {
   EXPECT_EQ(edited, japan);
   for (ItemId id : japan)
     EXPECT_EQ(scene.MarkOf(id), Mark::Edited);
-}
-
-TEST_F(ViewerTest, ThePanelIsDockedBesideTheMapAtLeastAtItsFormsSize) {
-  LoadSample();
-  V().Show(true);
-  QCoreApplication::processEvents();
-  MainWindow& main = V().Main();
-  PanelWindow& panel = V().PanelView();
-  QDockWidget& dock = main.PanelDock();
-  // First start: maximised, the panel in a dock on the right that may move and float.
-  EXPECT_TRUE(main.isMaximized());
-  EXPECT_EQ(main.dockWidgetArea(&dock), Qt::RightDockWidgetArea);
-  EXPECT_TRUE(dock.features() & QDockWidget::DockWidgetMovable);
-  EXPECT_TRUE(dock.features() & QDockWidget::DockWidgetFloatable);
-  EXPECT_TRUE(panel.isVisible());
-  EXPECT_TRUE(dock.isAncestorOf(&panel));
-  // The map takes the rest, beside the dock.
-  const QRect map(main.Map().mapTo(&main, QPoint(0, 0)), main.Map().size());
-  const QRect docked(dock.mapTo(&main, QPoint(0, 0)), dock.size());
-  EXPECT_FALSE(map.intersects(docked));
-  EXPECT_GT(map.width(), 100);
-  // Narrower than the form, the dock scrolls the panel; wider, the panel grows and lays out.
-  const QSize design = panel.DesignSize();
-  for (const int width : {300, design.width() + 200}) {
-    main.resize(std::max(width + 500, 1200), 900);
-    main.resizeDocks({&dock}, {width}, Qt::Horizontal);
-    QCoreApplication::processEvents();
-    QScrollArea& scroll = main.PanelScroll();
-    const int room = scroll.viewport()->width();
-    EXPECT_EQ(panel.width(), std::max(room, design.width())) << width;
-    EXPECT_GE(panel.height(), design.height()) << width;
-    EXPECT_EQ(scroll.horizontalScrollBar()->maximum() > 0, room < design.width()) << width;
-    EXPECT_NEAR(V().Panel().ListView1.Width(), PixelsToTwips(panel.width(), 96) - 200, 15) << width;
-  }
 }
 
 TEST_F(ViewerTest, TheWindowsLayoutIsKeptForTheNextStart) {

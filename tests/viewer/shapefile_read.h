@@ -1,5 +1,5 @@
-// Reading a shapefile back with GDAL for the export tests: its geometry type, coordinate
-// system, fields and every feature's values and geometry.
+// Reading a shapefile (or another file of one layer) back with GDAL for the export tests: its
+// geometry type, coordinate system, fields and every feature's values and geometry.
 #pragma once
 
 #include <gdal_priv.h>
@@ -50,16 +50,14 @@ struct ShapefileContents {
   }
 };
 
-// Reads the shapefile at `path`; `adjustTypes` has GDAL look at the values of a number field
-// without decimals to tell 64-bit integers from reals (it reads one of 19 digits or more as a
-// real otherwise).
-inline ShapefileContents ReadShapefile(const std::string& path, bool adjustTypes = false) {
+// Reads the single-layer file at `path` with GDAL's driver `driver`, given `options` (a
+// null-terminated list, or nullptr) to open it.
+inline ShapefileContents ReadVectorFile(const std::string& path, const char* driver,
+                                        const char* const* options = nullptr) {
   GDALAllRegister();
   ShapefileContents c;
-  constexpr const char* kShapefile[] = {"ESRI Shapefile", nullptr};
-  constexpr const char* kAdjust[] = {"ADJUST_TYPE=YES", nullptr};
-  GDALDatasetUniquePtr ds(
-      GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR, kShapefile, adjustTypes ? kAdjust : nullptr));
+  const char* drivers[] = {driver, nullptr};
+  GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR, drivers, options));
   if (!ds || ds->GetLayerCount() != 1) return c;
   c.opened = true;
   OGRLayer* layer = ds->GetLayer(0);
@@ -97,6 +95,14 @@ inline ShapefileContents ReadShapefile(const std::string& path, bool adjustTypes
     c.rows.push_back(std::move(row));
   }
   return c;
+}
+
+// Reads the shapefile at `path`; `adjustTypes` has GDAL look at the values of a number field
+// without decimals to tell 64-bit integers from reals (it reads one of 19 digits or more as a
+// real otherwise).
+inline ShapefileContents ReadShapefile(const std::string& path, bool adjustTypes = false) {
+  constexpr const char* kAdjust[] = {"ADJUST_TYPE=YES", nullptr};
+  return ReadVectorFile(path, "ESRI Shapefile", adjustTypes ? kAdjust : nullptr);
 }
 
 }  // namespace vx::testing

@@ -191,4 +191,17 @@ ExportValues DecodeExportValues(std::span<const ExportFeature> features,
   return values;
 }
 
+ColumnKind WrittenKind(const ShapeColumn& column, const ColumnStats& s) {
+  ColumnKind kind = column.kind;
+  if (!column.declared && (kind == ColumnKind::Integer || kind == ColumnKind::Real)) {
+    if (!s.allNumbers)
+      kind = ColumnKind::Text;
+    else if (kind == ColumnKind::Integer && !s.allIntegers)
+      kind = ColumnKind::Real;
+  }
+  if (kind == ColumnKind::Date && !s.allDates) kind = ColumnKind::Text;
+  if (kind == ColumnKind::Integer && !s.fitsInt32) kind = ColumnKind::Integer64;
+  return kind;
+}
+
 }  // namespace vx::viewer

@@ -78,6 +78,12 @@ struct ColumnStats {
   friend bool operator==(const ColumnStats&, const ColumnStats&) = default;
 };
 
+// What a column of `column`'s kind whose values turned out as `stats` holds when written: a
+// kind guessed from a type code gives way to what the values are (text unless all are numbers,
+// reals unless all are whole), a date column with a value that is no date is text, and whole
+// numbers beyond 32 bits are 64-bit.
+ColumnKind WrittenKind(const ShapeColumn& column, const ColumnStats& stats);
+
 // The decoded cells of a run of features, row by row: NUL-terminated texts side by side with
 // one length per cell; an empty cell is NULL.
 class ValueTable {

@@ -4,14 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <cpl_error.h>
 #include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
@@ -20,6 +18,7 @@
 #include <ogrsf_frmts.h>
 
 #include "platform/text.h"
+#include "viewer/export/export_gdal.h"
 #include "viewer/export/shape_export_records.h"
 
 namespace vx::viewer {
@@ -37,34 +36,6 @@ constexpr int kDefaultInt64Width = 18;
 // The widest integer field that reads back as a 64-bit integer.
 constexpr int kMaxInt64Width = 18;
 
-// Keeps GDAL's messages off the console while alive and remembers the first failure.
-class FirstFailure {
- public:
-  FirstFailure() { CPLPushErrorHandlerEx(&FirstFailure::Handle, this); }
-  ~FirstFailure() { CPLPopErrorHandler(); }
-  FirstFailure(const FirstFailure&) = delete;
-  FirstFailure& operator=(const FirstFailure&) = delete;
-  // Whether a failure was reported.
-  bool Failed() const { return failed_; }
-  // Its text in one line; `otherwise` when GDAL gave none.
-  std::string Text(std::string_view otherwise) const {
-    return message_.empty() ? std::string(otherwise) : message_;
-  }
-
- private:
-  static void CPL_STDCALL Handle(CPLErr kind, CPLErrorNum, const char* message) {
-    auto* self = static_cast<FirstFailure*>(CPLGetErrorHandlerUserData());
-    if (!self || kind < CE_Failure || self->failed_) return;
-    self->failed_ = true;
-    self->message_ = message ? message : "";
-    for (char& c : self->message_)
-      if (c == '\n' || c == '\r') c = ' ';
-  }
-
-  bool failed_ = false;
-  std::string message_;
-};
-
 // A field as written.
 struct FieldPlan {
   std::string name;
@@ -78,18 +49,7 @@ struct FieldPlan {
 std::optional<FieldPlan> PlanField(const ShapeColumn& column, const ColumnStats& s,
                                    std::string name) {
   FieldPlan f{std::move(name), OFTString, 0, 0};
-  ColumnKind kind = column.kind;
-  if (!column.declared && (kind == ColumnKind::Integer || kind == ColumnKind::Real)) {
-    // Guessed from a type code: the values decide.
-    if (!s.allNumbers)
-      kind = ColumnKind::Text;
-    else if (kind == ColumnKind::Integer && !s.allIntegers)
-      kind = ColumnKind::Real;
-  }
-  // A date field holds a calendar date only; other texts are kept as they are.
-  if (kind == ColumnKind::Date && !s.allDates) kind = ColumnKind::Text;
-  if (kind == ColumnKind::Integer && !s.fitsInt32) kind = ColumnKind::Integer64;
-  switch (kind) {
+  switch (WrittenKind(column, s)) {
     case ColumnKind::Text:
       f.type = OFTString;
       f.width = std::clamp<int>(
@@ -245,39 +205,11 @@ OGRwkbGeometryType LayerType(std::span<const ExportFeature> features, const Laye
   return OGR_GT_SetModifier(type, hasZ, hasM);
 }
 
-// The coordinate system `info` describes; nullopt when none.
-std::optional<OGRSpatialReference> SpatialReference(const LayerBaseInfo* info) {
-  if (!info || (info->srsWkt.empty() && info->srsAuthority.empty())) return std::nullopt;
-  OGRSpatialReference srs;
-  srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  if (!info->srsWkt.empty() && srs.importFromWkt(info->srsWkt.c_str()) == OGRERR_NONE) return srs;
-  if (!info->srsAuthority.empty() &&
-      srs.SetFromUserInput(info->srsAuthority.c_str()) == OGRERR_NONE)
-    return srs;
-  return std::nullopt;
-}
-
 // The geometry of `f` as the layer of type `layerType` takes it; nullptr for none.
 std::unique_ptr<OGRGeometry> GeometryOf(const ExportFeature& f, OGRwkbGeometryType layerType) {
-  std::unique_ptr<OGRGeometry> geometry;
-  switch (f.data->geometry.kind) {
-    case GeometryKind::None:
-      return nullptr;
-    case GeometryKind::Position:
-      geometry = f.data->geometry.hasZ ? std::make_unique<OGRPoint>(f.data->x, f.data->y, f.data->z)
-                                       : std::make_unique<OGRPoint>(f.data->x, f.data->y);
-      break;
-    case GeometryKind::Wkb: {
-      OGRGeometry* read = nullptr;
-      if (OGRGeometryFactory::createFromWkb(f.wkb.data(), nullptr, &read, f.wkb.size(),
-                                            wkbVariantIso) != OGRERR_NONE)
-        return nullptr;
-      geometry.reset(read);
-      if (geometry->hasCurveGeometry()) geometry.reset(geometry->getLinearGeometry());
-      break;
-    }
-  }
-  if (wkbFlatten(layerType) == wkbMultiPoint && wkbFlatten(geometry->getGeometryType()) == wkbPoint)
+  std::unique_ptr<OGRGeometry> geometry = FeatureGeometry(f, true);
+  if (geometry && wkbFlatten(layerType) == wkbMultiPoint &&
+      wkbFlatten(geometry->getGeometryType()) == wkbPoint)
     geometry.reset(OGRGeometryFactory::forceToMultiPoint(geometry.release()));
   return geometry;
 }
@@ -346,11 +278,6 @@ class MemoryFolder {
  private:
   std::string path_;
 };
-
-void RegisterDrivers() {
-  static std::once_flag once;
-  std::call_once(once, [] { GDALAllRegister(); });
-}
 
 }  // namespace
 
@@ -439,40 +366,13 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
     for (std::size_t c = 0; c < fields.size(); ++c) {
       const auto i = static_cast<int>(c);
       const std::string_view value = cells.Next();
-      if (value.empty()) {
-        feature.SetFieldNull(i);
-        continue;
-      }
-      switch (fields[c].type) {
-        case OFTInteger:
-        case OFTInteger64:
-          if (const auto n = ParseInteger(value))
-            feature.SetField(i, static_cast<GIntBig>(*n));
-          else
-            feature.SetFieldNull(i);
-          break;
-        case OFTReal:
-          if (const auto d = ParseReal(value))
-            feature.SetField(i, *d);
-          else
-            feature.SetFieldNull(i);
-          break;
-        case OFTDate:
-          if (const auto d = ParseDate(value))
-            feature.SetField(i, d->year, d->month, d->day);
-          else
-            feature.SetFieldNull(i);
-          break;
-        default:
-          // The value is NUL-terminated in the table; one too long for the field is cut at a
-          // character boundary rather than inside a UTF-8 sequence.
-          if (value.size() > static_cast<std::size_t>(fields[c].width)) {
-            cut.assign(Utf8Prefix(value, static_cast<std::size_t>(fields[c].width)));
-            feature.SetField(i, cut.c_str());
-          } else {
-            feature.SetField(i, value.data());
-          }
-          break;
+      // A text too long for its field is cut at a character boundary rather than inside a
+      // UTF-8 sequence.
+      if (fields[c].type == OFTString && value.size() > static_cast<std::size_t>(fields[c].width)) {
+        cut.assign(Utf8Prefix(value, static_cast<std::size_t>(fields[c].width)));
+        feature.SetField(i, cut.c_str());
+      } else {
+        SetFieldValue(feature, i, fields[c].type, value);
       }
     }
     feature.SetGeometryDirectly(GeometryOf(f, layerType).release());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "viewer/export/export_features.h"
 #include "viewer/export/shape_export.h"
 #include "viewer/export/shape_schema.h"
 #include "viewer/host/viewer_host.h"
@@ -31,38 +32,14 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
   // Each feature's ID, position and geometry; its text is written from the tree when its values
   // are decoded, so that the texts of a large export are never all held at once.
   const ObjectTree& tree = core_->tree;
-  std::size_t children = 0;
+  std::vector<ItemId> children;
   for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child))
-    ++children;
-  std::vector<ItemId> items;
-  std::vector<FeatureData> data;
-  items.reserve(children);
-  data.reserve(children);
-  for (ItemId child = tree.FirstChild(group); child != 0; child = tree.NextSibling(child)) {
-    if (tree.Kind(child) != ItemKind::Feature) continue;
-    const ObjectPosition at = *tree.Position(child);
-    items.push_back(child);
-    data.push_back({std::string(tree.ObjectId(child)), at.x, at.y, at.z, {}, tree.Geometry(child)});
-  }
-  std::vector<ExportFeature> features;
-  features.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i)
-    features.push_back({&data[i], tree.Wkb(items[i]), &tree, items[i]});
-
+    children.push_back(child);
+  const GatheredFeatures gathered(tree, children);
+  const std::span<const ExportFeature> features = gathered.Features();
   const std::optional<LayerBaseInfo> info =
       ParseLayerBaseInfo(tree.ClientData(group, kLayerBaseInfoKey));
-  std::vector<ShapeColumn> columns;
-  if (info) {
-    columns = ColumnsFromLayerInfo(*info);
-  } else {
-    AttributeTextReader reader;
-    std::string text;
-    for (const ExportFeature& f : features) {
-      if (!reader.Read(f.AttributeText(text))) continue;
-      columns = ColumnsFromAttributeText(reader.Fields());
-      break;
-    }
-  }
+  const std::vector<ShapeColumn> columns = ExportColumns(info, features);
   try {
     WriteShapefile(*path, columns, info ? &*info : nullptr, features, RecordWriter::Fastest,
                    [this](const std::string& line) {
