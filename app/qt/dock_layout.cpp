@@ -23,9 +23,14 @@ DockWidths PlanDockWidths(const DockNeeds& needs) {
     const int panel = std::clamp(beside - tree, whole, std::max(whole, needs.panelDesign));
     return {tree, panel, false};
   }
+  // Under the panel the tree takes no width; the panel may take a little of the map's half
+  // (down to kMapLeast of the window) to have its composer whole, as cut buttons cost more
+  // than a narrower map.
   const int alone = share - needs.separator;
+  const int most = needs.window - needs.window * kMapLeast / 100 - needs.separator;
+  const int room = std::max(alone, std::min(whole, most));
   const int panel =
-      std::clamp(alone, needs.panelMinimum, std::max(needs.panelMinimum, needs.panelDesign));
+      std::clamp(room, needs.panelMinimum, std::max(needs.panelMinimum, needs.panelDesign));
   return {0, panel, true};
 }
 

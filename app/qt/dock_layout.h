@@ -2,7 +2,8 @@
 // keeps at least half; the search panel gets room for its whole form where there is (up to its
 // design width), the tree beside it the width its names want. Where the tree would get less
 // than kTreeMinimum, the tree and Identify Results go under the panel instead, tabbed together
-// in a quarter of the height, and the panel has the docks' whole share of the width.
+// in a quarter of the height, and the panel has the docks' whole share of the width, or as much
+// more as its query composer needs to be whole while the map keeps kMapLeast percent.
 #pragma once
 
 class QDockWidget;
@@ -15,6 +16,9 @@ class PanelWindow;
 
 // The least width the tree is given beside the panel, in pixels.
 inline constexpr int kTreeMinimum = 100;
+// The least share of the window's width the map keeps, in percent, where the panel needs more
+// than half to show its query composer whole.
+inline constexpr int kMapLeast = 45;
 
 // What the plan starts from, in pixels.
 struct DockNeeds {

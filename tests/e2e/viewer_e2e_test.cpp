@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/qt/dock_layout.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,7 +112,7 @@ void ExpectButtonsWhole(const fs::path& dir, const json& state) {
   const auto rect = [](const json& r) {
     return QRect(r.at(0).get<int>(), r.at(1).get<int>(), r.at(2).get<int>(), r.at(3).get<int>());
   };
-  for (const char* name : {"NewSearch", "ClearQuery", "PerformButton"}) {
+  for (const char* name : {"NewSearch", "ClearQuery", "PerformButton", "ClosePar"}) {
     const json& place = state.at("buttons").at(name);
     const QRect onScreen = rect(place.at("screen"));
     const QRect inPanel = rect(place.at("panel"));
@@ -241,7 +243,8 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
 // The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: a first
 // start without a file, the sample over the basemap with a query's selection, the states
 // labelled, the identify panel and the table sorted. The window fills the screen, the map at
-// least half of it, the panel's buttons whole beside it, and each shows what it should.
+// least half of it (45 % where the panel needs more to show its composer whole), the panel's
+// buttons whole beside it, and each shows what it should.
 TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
   const std::string tokyo = [] {
     for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
@@ -311,7 +314,7 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
       const json& windows = run.state.at("windows");
       EXPECT_EQ(windows.at("viewer").at(0).get<int>(), width);
       EXPECT_EQ(windows.at("viewer").at(1).get<int>(), height);
-      EXPECT_GE(windows.at("map").at(0).get<int>(), width / 2);
+      EXPECT_GE(windows.at("map").at(0).get<int>(), width * vx::qt::kMapLeast / 100);
       ExpectShown(dir / "screen.png", json::array({width, height}));
       ExpectButtonsWhole(dir, run.state);
       // The tree is as wide as its names.

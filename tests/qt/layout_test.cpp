@@ -122,8 +122,9 @@ TEST(DockLayout, AFirstStartKeepsHalfTheMapAndRoomForThePanel) {
     int treeWanted;
     DockWidths expected;
   } cases[] = {
-      // A laptop: the tree goes under the panel, which takes the docks' half.
-      {1024, 180, {0, 506, true}},
+      // A laptop: the tree goes under the panel, which takes what its composer needs of the
+      // map's half, the map keeping 45 % (1024 x 700), or the docks' half.
+      {1024, 180, {0, 552, true}},
       {1280, 180, {0, 634, true}},
       // Room for the whole panel and a tree at its least; its names may want less.
       {1366, 180, {119, 552, false}},
@@ -140,7 +141,8 @@ TEST(DockLayout, AFirstStartKeepsHalfTheMapAndRoomForThePanel) {
     const DockWidths got = plan(c.window, c.treeWanted);
     EXPECT_EQ(got, c.expected);
     if (got.panel > 486) {
-      EXPECT_GE(c.window - got.tree - got.panel - (got.stacked ? 6 : 12), c.window / 2);
+      const int map = c.window - got.tree - got.panel - (got.stacked ? 6 : 12);
+      EXPECT_GE(map, got.panel > 552 || !got.stacked ? c.window / 2 : c.window * kMapLeast / 100);
     }
   }
 }
