@@ -21,6 +21,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <iostream>
 
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
@@ -637,6 +638,7 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     if (progress.wasCanceled()) throw LoadCancelled();
   };
   std::vector<ItemId> added;
+  std::vector<std::string> warnings;
   {
     // No frames while the tree is being filled: the map and the tree follow once it is done.
     struct Loading {
@@ -647,7 +649,10 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     // A load is one step to undo; one that fails or is cancelled leaves none.
     journal_->Begin("Open " + QFileInfo(QString::fromStdString(path)).fileName().toStdString());
     try {
-      added = LoadSource(host_.Tree(), path, choice, report, progressInterval_);
+      viewer::LoadedSource loaded =
+          LoadSource(host_.Tree(), path, choice, report, progressInterval_);
+      added = std::move(loaded.added);
+      warnings = std::move(loaded.warnings);
     } catch (const LoadCancelled&) {
       journal_->Abandon();
       statusBar()->showMessage(QStringLiteral("Loading cancelled"), 5000);
@@ -672,6 +677,18 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     treeView_->setCurrentIndex(index);
   }
   statusBar()->showMessage(QStringLiteral("Opened %1").arg(QString::fromStdString(path)), 5000);
+  // What loaded but may not be what was meant (features left out, fields missing).
+  if (!warnings.empty()) {
+    if (quiet) {
+      for (const std::string& warning : warnings)
+        std::cerr << "vxviewer: warning: " << warning << '\n';
+    } else {
+      QStringList lines;
+      for (const std::string& warning : warnings)
+        lines << QString::fromStdString(warning);
+      QMessageBox::warning(this, QStringLiteral("Open"), lines.join(QLatin1Char('\n')));
+    }
+  }
   if (keepSettings_) {
     AddRecentFile(*settings_, QString::fromStdString(path));
     FillRecentMenu();
