@@ -122,10 +122,20 @@ void VXSearch::AddFieldColumns(ItemId first) {
     ObjectReadable = 0;
     return;
   }
-  const std::string text = QueryInterface<KXObject>(object)->GetAttributeText();
+  const std::shared_ptr<KXObject> feature = QueryInterface<KXObject>(object);
+  const std::string text = feature->GetAttributeText();
   if (text.empty()) return;
   FieldsDocument->LoadXml(text);
-  if (FieldsDocument->DocumentElement().IsEmpty()) return;
+  if (FieldsDocument->DocumentElement().IsEmpty()) {
+    // Well-formed text the document could not take (a value longer than its parser allows) is
+    // no layer without fields: the user is told which feature and why. Malformed text is.
+    if (const std::string reason = FieldsDocument->ParseError(); !reason.empty())
+      ShowError(RuntimeError(err::kInvalidProcedureCall,
+                             "The attribute text of feature " + feature->GetObjectID() +
+                                 " is well-formed but cannot be read: " + reason,
+                             std::string(kPanelErrorSource)));
+    return;
+  }
   const XmlNode fields = FieldsDocument->SelectSingleNode("//FieldsData");
   if (fields.IsEmpty()) return;
   for (const XmlNode& field : fields.ChildNodes()) {

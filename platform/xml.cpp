@@ -137,16 +137,23 @@ bool PugiXmlDocument::LoadXml(std::string_view text) {
   // is seen and can be refused.
   constexpr unsigned kOptions = pugi::parse_default | pugi::parse_fragment | pugi::parse_comments |
                                 pugi::parse_pi | pugi::parse_declaration;
+  parseError_.clear();
+  // Only memory running out makes the parser refuse a text that may be well-formed.
+  const auto noted = [this](const pugi::xml_parse_result& result) {
+    if (result.status == pugi::status_out_of_memory) parseError_ = result.description();
+    return static_cast<bool>(result);
+  };
   bool wellFormed = false;
   {
     // First as written (references not decoded), for the checks the parser does not make.
     pugi::xml_document raw;
-    wellFormed = raw.load_buffer(text.data(), text.size(), kOptions & ~pugi::parse_escapes,
-                                 pugi::encoding_utf8) &&
+    wellFormed = noted(raw.load_buffer(text.data(), text.size(), kOptions & ~pugi::parse_escapes,
+                                       pugi::encoding_utf8)) &&
                  PassesStrictChecks(raw, text);
   }
   if (wellFormed) {
-    const auto result = doc_.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
+    const bool result =
+        noted(doc_.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8));
     int elements = 0;
     bool stray = false;
     for (auto c : doc_.children()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,10 @@ class XmlDocument : public Object {
   // misplaced XML declaration make it not so); when not, the document is left empty (no
   // document element).
   virtual bool LoadXml(std::string_view text) = 0;
+  // Why the last LoadXml refused a text that is well-formed (a limit of the document's own,
+  // such as the length of one text, or its memory); empty when the text loaded or was not
+  // well-formed.
+  virtual std::string ParseError() const = 0;
   // The root element; empty when nothing well-formed is loaded.
   virtual XmlNode DocumentElement() const = 0;
   // The first node matching the XPath `path` ("//FieldsData"); empty when none.

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <iostream>
 #include <utility>
 
 #include "app/qt/bundled_data.h"
@@ -726,11 +727,21 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     const QModelIndex index = treeModel_->IndexOf(added.front());
     treeView_->setCurrentIndex(index);
   }
-  // What loaded but may not be what was meant stays in the status bar until the next message.
+  // What loaded but may not be what was meant (features left out, fields missing, an export
+  // left unfinished beside the file) is said in a box once the load is done, and stays in the
+  // status bar until the next message.
   QStringList told(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
   for (const std::string& warning : warnings)
     told.append(QString::fromStdString(warning));
   statusBar()->showMessage(told.join(QStringLiteral("; ")), warnings.empty() ? 5000 : 0);
+  if (!warnings.empty()) {
+    if (quiet) {
+      for (const std::string& warning : warnings)
+        std::cerr << "vxviewer: warning: " << warning << '\n';
+    } else {
+      QMessageBox::warning(this, QStringLiteral("Open"), told.mid(1).join(QLatin1Char('\n')));
+    }
+  }
   if (fitTreeOnLoad_) {
     fitTreeOnLoad_ = false;
     ShareDockWidths(*this, width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,

@@ -69,7 +69,8 @@ class MainWindow : public QMainWindow {
 
   // Loads `path` with a progress dialog for long loads (Cancel leaves the tree as it was);
   // returns the top-level items added. Errors are shown in a message box unless `quiet`, and
-  // then thrown as SourceError; a cancel throws LoadCancelled.
+  // then thrown as SourceError; a cancel throws LoadCancelled. The load's warnings are shown in
+  // a message box once it is done, or written to stderr when `quiet`.
   std::vector<ItemId> Open(const std::string& path, const LoadChoice& choice, bool quiet = false);
   // Hands layer group `layer` to the panel (writes LayerID); errors are shown.
   void AssignLayer(ItemId layer);

@@ -33,7 +33,7 @@ struct LoadChoice {
 // Whether `path` is a scene file (see viewer::ReadSceneFile).
 bool IsSceneFile(const std::string& path);
 
-// Loads `path` into `tree` and returns the top-level items it added, in order, with the import's
+// Loads `path` into `tree` and returns the top-level items it added, in order, and the load's
 // warnings. `progress` (may be empty) is called as a dataset loads, every `progressInterval`
 // features; it may throw LoadCancelled (or anything else) to stop the load, which leaves the
 // tree as it was. Throws SourceError for a source that cannot be read.

@@ -1,8 +1,11 @@
 #include "platform/win/msxml_document.h"
 
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/pugi_xml_document.h"
 #include "platform/win/bstr.h"
 #include "platform/win/com_error.h"
 #include "platform/win/com_variant.h"
@@ -82,17 +85,40 @@ MsxmlDocument::MsxmlDocument(ComPtr<IXMLDOMDocument> document) : document_(std::
 }
 
 bool MsxmlDocument::LoadXml(std::string_view text) {
+  parseError_.clear();
   VARIANT_BOOL ok = VARIANT_FALSE;
   Check(document_->loadXML(Bstr(text).get(), &ok), document_.get(), IID_IXMLDOMDocument, kSource);
-  if (ok == VARIANT_FALSE) return false;
+  if (ok == VARIANT_FALSE) {
+    if (PugiXmlDocument().LoadXml(text)) parseError_ = RefusalReason();
+    return false;
+  }
   // A component that ignores ProhibitDTD has loaded the document type: refused all the same,
   // and the document emptied as for any failed load.
   ComPtr<IXMLDOMDocumentType> type;
   if (SUCCEEDED(document_->get_doctype(type.put())) && type) {
     document_->loadXML(Bstr(std::string_view("")).get(), &ok);
+    if (PugiXmlDocument().LoadXml(text)) parseError_ = "a document type declaration is not read";
     return false;
   }
   return true;
+}
+
+std::string MsxmlDocument::RefusalReason() const {
+  ComPtr<IXMLDOMParseError> error;
+  long code = 0;
+  std::string reason;
+  if (SUCCEEDED(document_->get_parseError(error.put())) && error) {
+    Bstr text;
+    if (SUCCEEDED(error->get_reason(text.put()))) reason = text.Utf8();
+    error->get_errorCode(&code);
+  }
+  // The component ends its reasons with a line break; its code follows in hexadecimal.
+  while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())))
+    reason.pop_back();
+  if (reason.empty()) reason = "error";
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+  return reason + " (" + hex + ")";
 }
 
 XmlNode MsxmlDocument::DocumentElement() const {

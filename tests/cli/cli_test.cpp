@@ -319,6 +319,35 @@ TEST_F(CliTest, AShapefileWithoutItsDbfIsLoadedWithAWarning) {
       << err.str();
 }
 
+TEST_F(CliTest, FeaturesWithCoordinatesThatAreNotFiniteAreLeftOutOfTableAndMap) {
+  // A CSV whose coordinate cells read as NaN or an infinity: those rows are left out with a
+  // warning, an empty cell gives a feature without geometry at 0, 0, and the map fits the
+  // finite points (0..100 x 0..50), where a pick finds g.
+  const std::string csv = Write("sites.csv",
+                                "name,lon,lat\na,0,0\nb,nan,5\nc,100,50\nd,,\ne,inf,10\n"
+                                "f,20,1e400\ng,40,30\n");
+  const std::string script =
+      "view 220 120\n"
+      "select SearchAttribute 0\n"
+      "click GetPoint1\n"
+      "lbutton 30 20\n"
+      "lbutton 150 100\n"
+      "print query\n"
+      "click NewSearch\n";
+  EXPECT_EQ(Run({"--script", "-", csv}, script), kExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            " (([X]>=10 AND [X]<=70) AND ([Y]<=45 AND [Y]>=5))\n"
+            "Selected\tObjID\tAnnotationID\tX\tY\tname\tlon\tlat\n"
+            "0\tsites:1\t\t0\t0\ta\t0\t0\n"
+            "0\tsites:3\t\t100\t50\tc\t100\t50\n"
+            "0\tsites:4\t\t0\t0\td\t\t\n"
+            "1\tsites:7\t\t40\t30\tg\t40\t30\n");
+  EXPECT_EQ(err.str(),
+            "vxsearch: warning: layer 'sites': 3 features with a coordinate that is not a finite "
+            "number are left out (the first: sites:2)\n"
+            "count: 1 Objects selected\n");
+}
+
 TEST_F(CliTest, FaultsArmedFromTheCommandLineStrikeAndTheStateIsPrintedLast) {
   const std::string log = (dir_ / "calls.log").string();
   // The third GetObject (the catalogue's is the first) fails: the loader shows the error and

@@ -1,5 +1,7 @@
 // The field list and the result columns read from the layer's first feature.
 #include "panel_fixture.h"
+#include "platform/pugi_xml_document.h"
+#include "platform/xml.h"
 
 namespace vx::testing {
 namespace {
@@ -104,6 +106,62 @@ TEST_F(CatalogueTest, UnreadableFirstFeaturesGiveOnlyTheFixedColumns) {
   Panel().SetLayerID("0");
   EXPECT_TRUE(Headers().empty());
   EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects Selected");
+}
+
+// A document that, as the platform's may, takes no text longer than a limit of its own.
+class LimitedDocument final : public XmlDocument {
+ public:
+  static constexpr std::size_t kLimit = 1000;
+  bool LoadXml(std::string_view text) override {
+    reason_.clear();
+    if (text.size() <= kLimit) return own_.LoadXml(text);
+    own_.LoadXml("");
+    if (PugiXmlDocument().LoadXml(text)) reason_ = "text too long (0x80004005)";
+    return false;
+  }
+  std::string ParseError() const override { return reason_; }
+  XmlNode DocumentElement() const override { return own_.DocumentElement(); }
+  XmlNode SelectSingleNode(std::string_view path) const override {
+    return own_.SelectSingleNode(path);
+  }
+
+ private:
+  PugiXmlDocument own_;
+  std::string reason_;
+};
+
+TEST_F(CatalogueTest, AWellFormedTextTheDocumentRefusesIsReportedWithTheFeature) {
+  const std::string big = AttributeText({{"Name", "0,10", std::string(2000, 'v')}});
+  const auto load = [&](const std::string& first) {
+    const ItemId layer = Tree().AddGroup(0, "layer");
+    Feature(layer, "first" + std::to_string(layer), first);
+    Feature(layer, "second" + std::to_string(layer), AttributeText({{"Name", "0,10", "x"}}));
+    ui.messages.clear();
+    Assign(layer);
+    return layer;
+  };
+  // Our own document takes any well-formed text.
+  load(big);
+  EXPECT_EQ(Entries(), (EntryList{{"# Pivot Location #", 3}, {"Name", 0}}));
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_TRUE(ui.messages.empty());
+
+  registry.Register(kXmlDocumentProgId, [] { return std::make_shared<LimitedDocument>(); });
+  panel.reset();
+  const ItemId refused = load(big);
+  EXPECT_EQ(Headers(), kFixedColumns);
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The attribute text of feature first" + std::to_string(refused) +
+                                     " is well-formed but cannot be read: text too long "
+                                     "(0x80004005)DIVuravoduvaVidiz");
+  EXPECT_EQ(ui.messages[0].buttons, kMsgOkOnly);
+  EXPECT_EQ(ui.messages[0].title, "");
+  EXPECT_EQ(Panel().FoundObjects.Caption(), "0 Objects Selected");
+  // A malformed text, however long, ends the catalogue without a word.
+  load(big.substr(0, big.size() - 1));
+  EXPECT_EQ(Headers(), kFixedColumns);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(CatalogueTest, BrokenFieldDefinitionsFailTheAssignment) {

@@ -1,6 +1,9 @@
 #include "platform/xml.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <string>
 
 #include "platform/error.h"
 #include "platform/pugi_xml_document.h"
@@ -54,6 +57,27 @@ TEST(XmlDocument, AcceptsWhatXmlAllows) {
   PugiXmlDocument doc;
   ASSERT_TRUE(doc.LoadXml("<a z=\"&amp;&#x3C;\"/>"));
   EXPECT_EQ(doc.DocumentElement().GetAttribute("z"), Variant("&<"));  // references decoded
+}
+
+TEST(XmlDocument, SaysWhyOnlyWhenTheTextIsNotAtFault) {
+  // Memory that runs out is the one reason our own document refuses a text that may be
+  // well-formed; a malformed text and a good one have none.
+  const auto allocate = pugi::get_memory_allocation_function();
+  const auto deallocate = pugi::get_memory_deallocation_function();
+  static pugi::allocation_function plain = allocate;
+  pugi::set_memory_management_functions(
+      [](std::size_t size) { return size > (1 << 20) ? nullptr : plain(size); }, deallocate);
+  PugiXmlDocument doc;
+  const bool loaded = doc.LoadXml("<a>" + std::string(2 << 20, 'v') + "</a>");
+  const std::string reason = doc.ParseError();
+  pugi::set_memory_management_functions(allocate, deallocate);
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(doc.DocumentElement().IsEmpty());
+  EXPECT_EQ(reason, "Could not allocate memory");
+  EXPECT_FALSE(doc.LoadXml("<a>" + std::string(2 << 20, 'v') + "</b>"));
+  EXPECT_EQ(doc.ParseError(), "");
+  EXPECT_TRUE(doc.LoadXml("<a>" + std::string(2 << 20, 'v') + "</a>"));
+  EXPECT_EQ(doc.ParseError(), "");
 }
 
 TEST(XmlNode, CommentsAndProcessingInstructionsAreNodesWithoutTagName) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -77,6 +78,36 @@ TEST_F(ViewerTest, OpenRecentOpensAFileAgainAndForgetsOneThatIsGone) {
   EXPECT_TRUE(shown.contains("cities.geojson")) << shown.toStdString();
   EXPECT_EQ(RecentFiles(V().Main().Settings()).size(), 1);
   EXPECT_EQ(V().Host().Tree().Children(0).size(), layers + 1);
+}
+
+TEST_F(ViewerTest, TheLoadsWarningsAreShownOnceItIsDone) {
+  // A CSV with rows whose coordinates are not finite: they are left out, and the viewer says so
+  // in a box after the load (on stderr without a user).
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("odd.csv"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name,lon,lat\na,1,2\nb,nan,2\nc,3,inf\n");
+  }
+  QString shown, title;
+  OnNextShown<QMessageBox>([&](QMessageBox* box) {
+    shown = box->text();
+    title = box->windowTitle();
+    box->button(QMessageBox::Ok)->click();
+  });
+  const std::vector<ItemId> added = V().Main().Open(path.toStdString(), {});
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(V().Host().Tree().Children(added[0]).size(), 1u);
+  EXPECT_EQ(title, "Open");
+  EXPECT_EQ(shown.toStdString(),
+            "layer 'odd': 2 features with a coordinate that is not a finite number are left out "
+            "(the first: odd:2)");
+  ::testing::internal::CaptureStderr();
+  V().Main().Open(path.toStdString(), {}, true);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "vxviewer: warning: layer 'odd': 2 features with a coordinate that is not a finite "
+            "number are left out (the first: odd#2:2)\n");
 }
 
 TEST_F(ViewerTest, ADatasetDroppedOnTheMapIsOpened) {

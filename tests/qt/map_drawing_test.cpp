@@ -5,6 +5,7 @@
 #include <ogr_spatialref.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "app/qt/map_space.h"
 #include "app/qt/map_view.h"
 #include "qt_fixture.h"
+#include "viewer/import/gdal_import.h"
 
 namespace vx::qt::testing {
 namespace {
@@ -317,6 +319,32 @@ TEST_F(MapDrawingTest, AFeatureWithoutAGeometryIsNotDrawnNorZoomedTo) {
   const ItemId alone[] = {nowhere};
   EXPECT_FALSE(scene.ExtentOf(alone).has_value());
   EXPECT_EQ(scene.FeatureAt(camera, QPointF(180, 90), 5), 0);
+}
+
+TEST_F(MapDrawingTest, FeaturesWithCoordinatesThatAreNotFiniteAreNeitherDrawnNorZoomedTo) {
+  // A source with a line from 0, 0 to an infinity and points at infinities, beside two
+  // finite points: the import leaves those out, so nothing is drawn at 0, 0 and the layer's
+  // extent is the finite points'.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("odd.geojson"));
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"type": "FeatureCollection", "features": [
+      {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [-10, -10]}},
+      {"type": "Feature", "properties": {}, "geometry": {"type": "LineString", "coordinates": [[0, 0], [1e400, 0]]}},
+      {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [Infinity, 0]}},
+      {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [0, -1e400]}},
+      {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [10, 10]}}]})");
+  }
+  const viewer::ImportResult result = viewer::ImportDataset(tree, path.toStdString());
+  ASSERT_EQ(result.layers.size(), 1u);
+  EXPECT_EQ(result.features, 2);
+  EXPECT_EQ(At(0, 0), MapScene::kBackground);
+  EXPECT_EQ(At(1, 0), MapScene::kBackground);
+  EXPECT_NE(At(10, 10), MapScene::kBackground);
+  const ItemId layer[] = {result.layers[0].group};
+  EXPECT_EQ(scene.ExtentOf(layer), (viewer::Extent{-10, -10, 10, 10}));
 }
 
 TEST_F(MapDrawingTest, TheBasemapsLandLiesUnderTheData) {

@@ -6,6 +6,7 @@
 // already holds some of their object IDs.
 #include <gtest/gtest.h>
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <gdal_utils.h>
 #include <ogr_recordbatch.h>
@@ -139,8 +140,8 @@ struct Field {
 };
 
 // Writes a GeoPackage layer "mixed" of `count` features with `fields`; feature i gets the
-// geometry `geometries[i % size]` (empty text: none) and, per field, a value made by `value`.
-// A layer of geometry type wkbNone has no geometry column.
+// geometry `geometries[i % size]` (WKT as testing::ShapeOf reads it; empty text: none) and, per
+// field, a value made by `value`. A layer of geometry type wkbNone has no geometry column.
 template <typename Value>
 void WriteLayer(const std::string& path, const std::vector<Field>& fields,
                 const std::vector<std::string>& geometries, int count, Value value,
@@ -165,8 +166,9 @@ void WriteLayer(const std::string& path, const std::vector<Field>& fields,
     OGRFeature feature(layer->GetLayerDefn());
     const std::string& wkt = geometries[static_cast<std::size_t>(i) % geometries.size()];
     if (!wkt.empty()) {
-      OGRGeometry* g = nullptr;
-      ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt.c_str(), &wgs84, &g), OGRERR_NONE) << wkt;
+      OGRGeometry* g = testing::ShapeOf(wkt);
+      ASSERT_NE(g, nullptr) << wkt;
+      g->assignSpatialReference(&wgs84);
       feature.SetGeometryDirectly(g);
     }
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
@@ -275,6 +277,70 @@ TEST_F(GdalBatchesTest, TypedColumnsGiveWhatFeatureReadsGive) {
   WriteLayer(path, kTypedFields, kGeometries, 20000, TypedValue);
   ASSERT_TRUE(ReadAsBatches(path));
   ExpectSameLoads(path);
+}
+
+TEST_F(GdalBatchesTest, FeaturesWithCoordinatesThatAreNotFiniteAreLeftOutEitherWay) {
+  // NaN and infinities in positions, heights and vertices among finite features, over more
+  // than one batch; the first feature is one of them. A point whose X and Y are both NaN is an
+  // empty point, and a NaN measure is no coordinate.
+  const struct {
+    const char* wkt;
+    bool refused;
+  } shapes[] = {
+      {"POINT (inf 2)", true},
+      {"POINT (8.54 47.37)", false},
+      {"POINT Z (1 2 nan)", true},
+      {"", false},
+      {"POINT (1 -inf)", true},
+      {"POINT (nan 5)", true},
+      {"POINT (nan nan)", false},
+      {"LINESTRING (0 0,1 -inf,2 0)", true},
+      {"POLYGON ((0 0,4 0,4 inf,0 4,0 0))", true},
+      {"MULTIPOINT (1 1,nan 2)", true},
+      {"POINT Z (1 2 -inf)", true},
+      {"POINT M (5 6 nan)", false},
+      {"GEOMETRYCOLLECTION (POINT (1 1),LINESTRING (0 0,inf 3))", true},
+      {"POINT Z (1 2 3)", false},
+  };
+  constexpr int kCount = 9000;
+  std::vector<std::string> geometries;
+  for (const auto& shape : shapes)
+    geometries.emplace_back(shape.wkt);
+  int refused = 0;
+  for (int i = 0; i < kCount; ++i)
+    refused += shapes[static_cast<std::size_t>(i) % std::size(shapes)].refused ? 1 : 0;
+  const std::string path = (dir / "nonfinite.gpkg").string();
+  {
+    // GDAL cannot keep an infinite extent in the GeoPackage's table of contents, and says so.
+    const CPLErrorHandlerPusher quiet(CPLQuietErrorHandler);
+    WriteLayer(path, kTypedFields, geometries, kCount, TypedValue);
+  }
+  ASSERT_TRUE(ReadAsBatches(path));
+  ExpectSameLoads(path);
+  // The first feature's ID fixes the layer key though it is left out.
+  ExpectSameLoads(path, {}, [](ObjectTree& tree) {
+    tree.AddFeature(tree.AddGroup(0, "mine"), "mixed:1", FeatureData{"mixed:1", 0, 0, 0, ""});
+  });
+  ImportOptions annotated;
+  annotated.annotateField = "name";
+  ExpectSameLoads(path, annotated);
+
+  // What both give: exactly those features left out, and counted.
+  ObjectTree tree;
+  const ImportResult result = ImportDataset(tree, path);
+  EXPECT_EQ(result.features, kCount - refused);
+  EXPECT_EQ(result.warnings,
+            (std::vector<std::string>{
+                "layer 'mixed': " + std::to_string(refused) +
+                " features with a coordinate that is not a finite number are left out (the "
+                "first: mixed:1)"}));
+  for (ItemId id : tree.Children(result.layers[0].group)) {
+    const std::optional<FeatureData> f = tree.Feature(id);
+    ASSERT_TRUE(f);
+    const int index = std::stoi(f->objectId.substr(f->objectId.find(':') + 1)) - 1;
+    EXPECT_FALSE(shapes[static_cast<std::size_t>(index) % std::size(shapes)].refused)
+        << f->objectId;
+  }
 }
 
 TEST_F(GdalBatchesTest, AnnotatedLayersAndTakenIdsComeOutTheSame) {

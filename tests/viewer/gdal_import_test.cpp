@@ -12,8 +12,10 @@
 #include <unistd.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -464,6 +466,82 @@ TEST_F(GdalImportTest, CsvValuesAreShownAsWrittenAndNumericOnlyWhenTheyReadBack)
   EXPECT_EQ(info->fields[1].type, "String");
   EXPECT_EQ(info->fields[1].code, 0);
   EXPECT_EQ(info->fields[7].type, "Integer");
+}
+
+TEST_F(GdalImportTest, FeaturesWithCoordinatesThatAreNotFiniteAreLeftOutWithAWarning) {
+  // Each source as GDAL reads it: a CSV coordinate cell that reads as NaN or an infinity gives
+  // no point, while an empty or other text gives a feature without geometry at 0, 0; other
+  // formats hand out the non-finite coordinates (a GeoJSON point with a NaN is empty to GDAL).
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  // The shapefile writer takes no infinity: one is put in its file's place afterwards.
+  const auto shapefile = [&] {
+    const fs::path path = dir / "shape.shp";
+    WriteDataset("ESRI Shapefile", path,
+                 {{"shape",
+                   wkbPoint,
+                   {{"n", OFTInteger}},
+                   {{"POINT (1 2)", {1}}, {"POINT (7.5e307 2)", {2}}, {"POINT (3 2)", {3}}}}});
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    const double mark = 7.5e307, inf = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i + 8 <= bytes.size(); ++i)
+      if (std::memcmp(bytes.data() + i, &mark, 8) == 0) std::memcpy(bytes.data() + i, &inf, 8);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const struct {
+    fs::path path;
+    std::vector<std::string> kept;
+    std::string warning;  // empty: none
+  } cases[] = {
+      {write("cells.csv",
+             "name,x,y\na,1,2\nb,nan,2\nc,,\nd,inf,3\ne,-Infinity,4\nf,1.#INF,5\ng,abc,6\n"
+             "h,1e400,7\ni,5,info\nj,3,NaN\n"),
+       {"cells:1", "cells:3", "cells:7", "cells:9"},
+       "layer 'cells': 6 features with a coordinate that is not a finite number are left out "
+       "(the first: cells:2)"},
+      // GDAL takes the point from lon (before x, by its names), so x's NaN is a value only.
+      {write("xlon.csv", "name,x,lon,y\nk,nan,,3\nl,1,inf,3\nm,nan,2,3\n"),
+       {"xlon:1", "xlon:3"},
+       "layer 'xlon': 1 feature with a coordinate that is not a finite number is left out "
+       "(xlon:2)"},
+      {write("table.csv", "name,v\na,nan\nb,inf\n"), {"table:1", "table:2"}, ""},
+      {write("points.geojson",
+             R"({"type": "FeatureCollection", "features": [
+               {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [Infinity, 2]}},
+               {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [1, 2]}},
+               {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [1, -1e400]}},
+               {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [NaN, 2]}},
+               {"type": "Feature", "properties": {}, "geometry": {"type": "Point", "coordinates": [1, 2, 1e999]}},
+               {"type": "Feature", "properties": {}, "geometry": {"type": "LineString", "coordinates": [[0, 0], [1e400, 0]]}}]})"),
+       {"points:1", "points:3"},
+       "layer 'points': 4 features with a coordinate that is not a finite number are left out "
+       "(the first: points:0)"},
+      {shapefile(),
+       {"shape:0", "shape:2"},
+       "layer 'shape': 1 feature with a coordinate that is not a finite number is left out "
+       "(shape:1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.filename().string());
+    ObjectTree fresh;
+    const ImportResult result = ImportDataset(fresh, c.path.string());
+    ASSERT_EQ(result.layers.size(), 1u);
+    std::vector<std::string> kept;
+    for (const ItemId id : fresh.Children(result.layers[0].group)) {
+      const std::optional<FeatureData> f = fresh.Feature(id);
+      kept.push_back(f->objectId);
+      EXPECT_TRUE(std::isfinite(f->x) && std::isfinite(f->y) && std::isfinite(f->z));
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(result.features, static_cast<std::int64_t>(c.kept.size()));
+    EXPECT_EQ(result.warnings,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector{c.warning});
+  }
 }
 
 TEST(ReadsBackAsNumberTest, OnlyTheImportersOwnFormReadsBack) {

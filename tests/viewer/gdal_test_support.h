@@ -3,9 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ogr_geometry.h>
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +87,41 @@ inline ParsedText ParseText(const std::string& text) {
     parsed.values.emplace_back(child.text().get());
   }
   return parsed;
+}
+
+// The geometry `wkt` describes, where WKT may also write a coordinate as nan, inf or -inf (GDAL's
+// WKT reader takes no such word): each is written as a marker first and put in place in the
+// geometry's well-known binary. Null when `wkt` is no geometry.
+inline OGRGeometry* ShapeOf(std::string wkt) {
+  constexpr double kNan = 7.25e307, kInf = 7.5e307;  // markers no test coordinate has
+  const struct {
+    std::string_view word, marker;
+    double mark, value;
+  } words[] = {{"-inf", "-7.5e307", -kInf, -std::numeric_limits<double>::infinity()},
+               {"inf", "7.5e307", kInf, std::numeric_limits<double>::infinity()},
+               {"nan", "7.25e307", kNan, std::numeric_limits<double>::quiet_NaN()}};
+  for (const auto& w : words)
+    for (std::size_t at = wkt.find(w.word); at != std::string::npos; at = wkt.find(w.word))
+      wkt.replace(at, w.word.size(), w.marker);
+  OGRGeometry* marked = nullptr;
+  if (OGRGeometryFactory::createFromWkt(wkt.c_str(), nullptr, &marked) != OGRERR_NONE) {
+    delete marked;
+    return nullptr;
+  }
+  std::vector<unsigned char> wkb(marked->WkbSize());
+  marked->exportToWkb(wkbNDR, wkb.data(), wkbVariantIso);
+  delete marked;
+  for (std::size_t i = 0; i + 8 <= wkb.size(); ++i) {
+    for (const auto& w : words) {
+      if (std::memcmp(wkb.data() + i, &w.mark, 8) == 0) std::memcpy(wkb.data() + i, &w.value, 8);
+    }
+  }
+  OGRGeometry* shape = nullptr;
+  if (OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &shape, wkb.size()) != OGRERR_NONE) {
+    delete shape;
+    return nullptr;
+  }
+  return shape;
 }
 
 }  // namespace vx::viewer::testing

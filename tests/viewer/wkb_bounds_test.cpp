@@ -6,8 +6,11 @@
 
 #include <ogr_geometry.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "tests/viewer/gdal_test_support.h"
 #include "viewer/host/viewer_host.h"
 
 namespace vx::viewer {
@@ -65,6 +68,38 @@ TEST(WkbBounds, EveryCoordinateOfEveryPart) {
   cut.pop_back();
   EXPECT_FALSE(WkbBounds(cut));
   EXPECT_FALSE(WkbBounds({}));
+}
+
+TEST(WkbIsFinite, EveryCoordinateButMeasuresAndEmptyPoints) {
+  const struct {
+    const char* wkt;
+    bool finite;
+  } cases[] = {
+      {"LINESTRING (0 0,1 1)", true},
+      {"LINESTRING (0 0,inf 1)", false},
+      {"LINESTRING (0 0,1 nan)", false},
+      {"LINESTRING Z (0 0 1,1 1 nan)", false},
+      {"LINESTRING M (0 0 nan,1 1 2)", true},
+      {"LINESTRING ZM (0 0 1 nan,1 1 2 3)", true},
+      {"LINESTRING ZM (0 0 -inf 1,1 1 2 3)", false},
+      {"MULTIPOINT ((1 1),(nan nan))", true},
+      {"GEOMETRYCOLLECTION (POINT (1 1),POLYGON ((0 0,1 0,1 -inf,0 0)))", false},
+  };
+  for (const auto& c : cases) {
+    for (const OGRwkbByteOrder order : {wkbNDR, wkbXDR}) {
+      for (const OGRwkbVariant variant : {wkbVariantIso, wkbVariantOldOgc}) {
+        SCOPED_TRACE(std::string(c.wkt) + (order == wkbXDR ? " big-endian" : "") +
+                     (variant == wkbVariantOldOgc ? " extended" : ""));
+        const std::unique_ptr<OGRGeometry> g(testing::ShapeOf(c.wkt));
+        ASSERT_NE(g, nullptr);
+        std::vector<std::uint8_t> bytes(g->WkbSize());
+        g->exportToWkb(order, bytes.data(), variant);
+        EXPECT_EQ(WkbIsFinite(bytes), c.finite);
+        bytes.pop_back();
+        EXPECT_FALSE(WkbIsFinite(bytes));  // no geometry
+      }
+    }
+  }
 }
 
 TEST(WkbBounds, TheFirstFitShowsAPolygonWhole) {

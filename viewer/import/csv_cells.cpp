@@ -1,8 +1,12 @@
 #include "viewer/import/csv_cells.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include <cpl_conv.h>
+#include <cpl_vsi.h>
 
 #include "viewer/import/gdal_import.h"
 
@@ -80,6 +84,60 @@ void CsvCells::Next(GIntBig fid) {
 std::string_view CsvCells::Cell(int index) const {
   if (!row_ || !row_->IsFieldSetAndNotNull(index)) return {};
   return row_->GetFieldAsString(index);
+}
+
+void CsvCells::FindPointFields(const OGRFeatureDefn& typed, const char* const* openOptions) {
+  pointFields_.clear();
+  const int fields = typed.GetFieldCount();
+  if (typed.GetGeomFieldCount() == 0 || fields == 0) return;
+  // A table with the same field names whose one row numbers the columns: its point names the
+  // fields it was read from.
+  std::string table, row;
+  for (int i = 0; i < fields; ++i) {
+    if (i > 0) {
+      table += ',';
+      row += ',';
+    }
+    table += '"';
+    for (const char c : std::string_view(typed.GetFieldDefn(i)->GetNameRef())) {
+      if (c == '"') table += '"';
+      table += c;
+    }
+    table += '"';
+    row += std::to_string(i + 1);
+  }
+  table += '\n' + row + '\n';
+  static std::atomic<unsigned> serial{0};
+  const std::string path = "/vsimem/vx_point_fields_" + std::to_string(serial++) + ".csv";
+  VSILFILE* file = VSIFileFromMemBuffer(path.c_str(), reinterpret_cast<GByte*>(table.data()),
+                                        static_cast<vsi_l_offset>(table.size()), FALSE);
+  if (!file) return;
+  VSIFCloseL(file);
+  {
+    constexpr const char* kCsvOnly[] = {"CSV", nullptr};
+    const GDALDatasetUniquePtr probe(
+        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, kCsvOnly, openOptions));
+    OGRLayer* layer = probe && probe->GetLayerCount() == 1 ? probe->GetLayer(0) : nullptr;
+    const OGRFeatureUniquePtr first(layer ? layer->GetNextFeature() : nullptr);
+    const OGRGeometry* point = first ? first->GetGeometryRef() : nullptr;
+    if (point && wkbFlatten(point->getGeometryType()) == wkbPoint && !point->IsEmpty()) {
+      for (const double column : {point->toPoint()->getX(), point->toPoint()->getY()})
+        if (column >= 1 && column <= fields && column == std::floor(column))
+          pointFields_.push_back(static_cast<int>(column) - 1);
+    }
+  }
+  VSIUnlink(path.c_str());
+}
+
+bool CsvCells::PointIsNotFinite() const {
+  for (const int field : pointFields_) {
+    const std::string text(Cell(field));
+    if (text.empty()) continue;
+    char* end = nullptr;
+    const double value = CPLStrtod(text.c_str(), &end);
+    if (end == text.c_str() + text.size() && !std::isfinite(value)) return true;
+  }
+  return false;
 }
 
 }  // namespace vx::viewer

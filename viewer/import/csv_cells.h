@@ -39,12 +39,21 @@ class CsvCells {
   void Next(GIntBig fid);
   // The text of field `index` in the current row, exactly as written (empty when empty).
   std::string_view Cell(int index) const;
+  // Finds the fields GDAL takes a row's point from when it opens the table with `openOptions`
+  // (by their names: it is asked on a table of one row with the same names, in memory); none
+  // when `typed` has no geometry.
+  void FindPointFields(const OGRFeatureDefn& typed, const char* const* openOptions);
+  // Whether a point field of the current row holds a text GDAL reads as a number that is not
+  // finite ("nan", "inf", "-Infinity", "1.#INF"), for which it gives the row no point. An empty
+  // or other text is not.
+  bool PointIsNotFinite() const;
 
  private:
   GDALDatasetUniquePtr dataset_;  // the table opened with every column as text
   OGRLayer* layer_ = nullptr;     // its only layer
   OGRFeatureUniquePtr row_;       // the current row
   std::string path_;              // for messages
+  std::vector<int> pointFields_;  // the fields GDAL reads a row's point from
 };
 
 }  // namespace vx::viewer

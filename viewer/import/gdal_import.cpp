@@ -259,6 +259,7 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
   if (csv) {
     plan.cells = std::make_unique<CsvCells>(path, *defn);
     plan.cells->SettleCodes(plan.fields, info.fields);
+    plan.cells->FindPointFields(*defn, kCsvOpenOptions);
   }
 
   if (options.annotateField) {
@@ -313,17 +314,26 @@ class LayerLoader {
       }
     }
     layer.ResetReading();
-    std::int64_t index = 0;
+    std::int64_t index = 0;         // features added
+    std::int64_t read = 0;          // features read
     std::vector<std::uint8_t> wkb;  // the current feature's geometry, when kept as WKB
-    for (;;) {
+    for (;; ++read) {
       errors_.Clear();
       OGRFeatureUniquePtr feature(layer.GetNextFeature());
       if (!feature) break;
-      const GIntBig fid = feature->GetFID() == OGRNullFID ? index : feature->GetFID();
+      const GIntBig fid = feature->GetFID() == OGRNullFID ? read : feature->GetFID();
       if (plan_.cells) plan_.cells->Next(feature->GetFID());
-      Position at = PositionOf(feature->GetGeometryRef());
+      OGRGeometry* shape = feature->GetGeometryRef();
+      Position at = PositionOf(shape);
       if (plan_.swapXY) std::swap(at.x, at.y);
-      const GeometryRef geometry = KeepGeometry(feature->GetGeometryRef(), plan_.swapXY, wkb);
+      const GeometryRef geometry = KeepGeometry(shape, plan_.swapXY, wkb);
+      // A CSV row whose coordinate cell reads as NaN or an infinity gets no point from GDAL;
+      // it is no feature without geometry (an empty cell makes one).
+      if (!IsFinite(at, geometry, wkb) ||
+          (plan_.cells && geometry.kind == GeometryKind::None && plan_.cells->PointIsNotFinite())) {
+        Refuse(fid, 1, annotated);
+        continue;
+      }
       // The tree refuses an object ID it already holds; only then is a free one looked for.
       // A label's ID is checked first, since the feature's text names it.
       MakeIds(fid, annotated, annotated);
@@ -354,6 +364,18 @@ class LayerLoader {
     }
     result.features = index;
     return result;
+  }
+
+  // The warning of the load, when features were left out.
+  std::optional<std::string> Warning() const {
+    if (refused_ == 0) return std::nullopt;
+    const std::string head = "layer '" + plan_.name + "': ";
+    if (refused_ == 1)
+      return head + "1 feature with a coordinate that is not a finite number is left out (" +
+             firstRefused_ + ")";
+    return head + std::to_string(refused_) +
+           " features with a coordinate that is not a finite number are left out (the first: " +
+           firstRefused_ + ")";
   }
 
  private:
@@ -413,16 +435,32 @@ class LayerLoader {
         count(1);
       }
     };
+    const auto takeAll = [&](PreparedBatch& batch) {
+      if (batch.refused > 0) Refuse(batch.firstRefusedFid, batch.refused, annotated);
+      take(batch);
+    };
     try {
       if (const std::optional<std::int64_t> first = batches.FirstFid()) {
         MakeIds(*first, annotated, annotated);  // fixes the layer key
-        batches.Run(key_, take);
+        batches.Run(key_, takeAll);
       }
     } catch (const BatchReadError& e) {
       throw DatasetError("Reading layer '" + plan_.name + "' failed after " +
                          std::to_string(index) + " features: " + e.what());
     }
     return index;
+  }
+
+  // Counts `count` features left out of the layer since a coordinate of theirs is not finite,
+  // the first of them `fid`. The layer's first feature fixes the layer key all the same.
+  void Refuse(GIntBig fid, std::int64_t count, bool annotated) {
+    if (key_.empty()) MakeIds(fid, annotated, annotated);
+    if (refused_ == 0) {
+      firstRefused_ = key_;
+      firstRefused_ += ':';
+      AppendNumber(firstRefused_, fid);
+    }
+    refused_ += count;
   }
 
   // Escapes the values of `feature` into escaped_, one view each in values_.
@@ -508,6 +546,8 @@ class LayerLoader {
   std::vector<std::size_t> ends_;  // where each value ends in escaped_
   std::vector<std::string_view> values_;  // the values in escaped_
   std::string label_;                     // the label's object ID, escaped
+  std::int64_t refused_ = 0;              // features left out: a coordinate of theirs is not finite
+  std::string firstRefused_;              // the object ID the first of them would have had
 };
 
 }  // namespace
@@ -581,6 +621,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
       result.layers.push_back({plan.name, group, group, 0, 0});
       LayerLoader loader(tree, plan, options, errors);
       result.layers.back() = loader.Load(group, result.features, total);
+      if (std::optional<std::string> warning = loader.Warning())
+        result.warnings.push_back(std::move(*warning));
     }
   } catch (...) {
     for (const ImportedLayer& layer : result.layers)

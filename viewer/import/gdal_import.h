@@ -12,7 +12,10 @@
 //     on it, else a point on the surface of the largest part of the geometry made valid (its
 //     envelope's centre when neither can be computed); in the layer's own coordinates, X
 //     easting or longitude and Y northing or latitude; Z the point's height, else 0. No
-//     geometry: 0, 0, 0.
+//     geometry: 0, 0, 0 (a CSV row with an empty coordinate cell). A feature with a coordinate
+//     that is NaN or infinite (of its position or any vertex, or a CSV coordinate cell such as
+//     "nan" or "inf") is left out, with a warning per layer giving the count and the first
+//     one's object ID.
 //   - geometry: kept as loaded for the shape export (ObjectTree::Wkb), easting first like the
 //     position; a plain point is its position, a feature without geometry has none.
 //   - attribute text: see viewer/attribute_text.h; codes 0 string, 1 integer and 64-bit integer,

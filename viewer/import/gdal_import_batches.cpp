@@ -339,7 +339,6 @@ PreparedBatch LayerBatches::State::Prepare(const OwnedArray& batch, std::int64_t
     const std::int64_t fid = fidColumn.Valid(i) && fidColumn.Value<std::int64_t>(i) != OGRNullFID
                                  ? fidColumn.Value<std::int64_t>(i)
                                  : first + i;
-    out.fids.push_back(fid);
 
     // The position and geometry: a plain point read straight from its bytes, anything else
     // (other geometries, an empty point, big-endian bytes) made a geometry first.
@@ -375,6 +374,11 @@ PreparedBatch LayerBatches::State::Prepare(const OwnedArray& batch, std::int64_t
         geometry = KeepGeometry(g.get(), settings.swapXY, wkb);
       }
     }
+    if (!IsFinite(at, geometry, wkb)) {
+      if (out.refused++ == 0) out.firstRefusedFid = fid;
+      continue;
+    }
+    out.fids.push_back(fid);
 
     values.clear();
     ends.clear();

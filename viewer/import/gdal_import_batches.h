@@ -28,12 +28,15 @@ class OGRLayer;
 
 namespace vx::viewer {
 
-// A batch of the layer's features, in the source's order.
+// A batch of the layer's features, in the source's order; a feature with a coordinate that is not
+// finite is left out (counted).
 struct PreparedBatch {
-  std::int64_t first = 0;           // index of its first feature in the layer
-  FeatureBatch features;            // with object IDs "<key>:<FID>" and the values escaped
-  std::vector<std::int64_t> fids;   // the FID each feature's ID was made from
-  std::vector<std::string> labels;  // with a label field: its text per feature, unescaped
+  std::int64_t first = 0;            // index of its first feature in the layer
+  FeatureBatch features;             // with object IDs "<key>:<FID>" and the values escaped
+  std::vector<std::int64_t> fids;    // the FID each feature's ID was made from
+  std::vector<std::string> labels;   // with a label field: its text per feature, unescaped
+  std::int64_t refused = 0;          // features left out: a coordinate of theirs is not finite
+  std::int64_t firstRefusedFid = 0;  // the FID of the first of them
 };
 
 // The stream failed while reading: the driver's message.

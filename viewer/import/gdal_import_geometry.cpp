@@ -1,10 +1,13 @@
 #include "viewer/import/gdal_import_geometry.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
 #include <ogr_api.h>
 #include <ogr_geometry.h>
+
+#include "viewer/tree/wkb_bounds.h"
 
 namespace vx::viewer {
 
@@ -107,6 +110,11 @@ GeometryRef KeepGeometry(OGRGeometry* geometry, bool swapXY, std::vector<std::ui
   }
   ref.kind = GeometryKind::Wkb;
   return ref;
+}
+
+bool IsFinite(const Position& at, GeometryRef geometry, std::span<const std::uint8_t> wkb) {
+  return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z) &&
+         (geometry.kind != GeometryKind::Wkb || WkbIsFinite(wkb));
 }
 
 }  // namespace vx::viewer

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "viewer/tree/object_tree.h"
@@ -26,5 +27,10 @@ Position PositionOf(const OGRGeometry* geometry);
 // anything else as ISO WKB in `wkb`, easting first (with `swapXY` the geometry is swapped in
 // place first); `wkb` is left empty unless needed.
 GeometryRef KeepGeometry(OGRGeometry* geometry, bool swapXY, std::vector<std::uint8_t>& wkb);
+
+// Whether a feature placed at `at`, its geometry kept as `geometry` and `wkb`, has only finite
+// coordinates (X, Y and Z of the position and of every vertex): one that has NaN or an infinity
+// is left out of the layer, since it can be neither drawn nor exported.
+bool IsFinite(const Position& at, GeometryRef geometry, std::span<const std::uint8_t> wkb);
 
 }  // namespace vx::viewer

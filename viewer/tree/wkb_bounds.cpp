@@ -35,11 +35,11 @@ class BoundsReader {
     const std::size_t dims = 2 + (z ? 1 : 0) + (m ? 1 : 0);
     switch (type % 1000) {
       case 1:  // point
-        return Points(little, 1, dims);
+        return Points(little, 1, dims, z);
       case 2:    // line string
       case 8: {  // circular string
         std::uint32_t n;
-        return Uint32(little, n) && Points(little, n, dims);
+        return Uint32(little, n) && Points(little, n, dims, z);
       }
       case 3:     // polygon
       case 17: {  // triangle
@@ -47,7 +47,7 @@ class BoundsReader {
         if (!Uint32(little, rings)) return false;
         for (std::uint32_t r = 0; r < rings; ++r) {
           std::uint32_t n;
-          if (!Uint32(little, n) || !Points(little, n, dims)) return false;
+          if (!Uint32(little, n) || !Points(little, n, dims, z)) return false;
         }
         return true;
       }
@@ -73,6 +73,8 @@ class BoundsReader {
   }
 
   const std::optional<WkbBox>& Box() const { return box_; }
+  // Whether every coordinate read so far (X, Y and Z) is finite.
+  bool Finite() const { return finite_; }
 
  private:
   bool Uint32(bool little, std::uint32_t& value) {
@@ -93,13 +95,16 @@ class BoundsReader {
     std::memcpy(&value, b, 8);
     return value;
   }
-  // Reads `n` points of `dims` coordinates each.
-  bool Points(bool little, std::uint32_t n, std::size_t dims) {
+  // Reads `n` points of `dims` coordinates each, the third a height when `z`.
+  bool Points(bool little, std::uint32_t n, std::size_t dims, bool z) {
     if ((wkb_.size() - pos_) / (8 * dims) < n) return false;
     for (std::uint32_t i = 0; i < n; ++i) {
       const double x = Double(little), y = Double(little);
-      pos_ += 8 * (dims - 2);
-      if (std::isnan(x) || std::isnan(y)) continue;  // an empty point
+      const double height = z ? Double(little) : 0.0;
+      pos_ += 8 * (dims - 2 - (z ? 1 : 0));
+      if (std::isnan(x) && std::isnan(y)) continue;  // an empty point
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(height)) finite_ = false;
+      if (std::isnan(x) || std::isnan(y)) continue;
       if (!box_) {
         box_ = WkbBox{x, y, x, y};
         continue;
@@ -115,6 +120,7 @@ class BoundsReader {
   std::span<const std::uint8_t> wkb_;  // the bytes
   std::size_t pos_ = 0;                // where the next read starts
   std::optional<WkbBox> box_;          // the coordinates read so far
+  bool finite_ = true;                 // no coordinate read so far is NaN or an infinity
 };
 
 }  // namespace
@@ -123,6 +129,11 @@ std::optional<WkbBox> WkbBounds(std::span<const std::uint8_t> wkb) {
   BoundsReader reader(wkb);
   if (!reader.Geometry(0)) return std::nullopt;
   return reader.Box();
+}
+
+bool WkbIsFinite(std::span<const std::uint8_t> wkb) {
+  BoundsReader reader(wkb);
+  return reader.Geometry(0) && reader.Finite();
 }
 
 }  // namespace vx::viewer

@@ -1,5 +1,6 @@
 // The extent of a kept geometry: the smallest box holding every coordinate of its well-known
-// binary (ISO or extended WKB, either byte order; curves by their control points).
+// binary (ISO or extended WKB, either byte order; curves by their control points), and whether
+// its coordinates are finite.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,9 @@ struct WkbBox {
 // The box of every coordinate in `wkb` (empty points passed over); nullopt when it holds none,
 // or is no geometry.
 std::optional<WkbBox> WkbBounds(std::span<const std::uint8_t> wkb);
+
+// Whether every coordinate of `wkb` (X, Y and Z; M aside, and an empty point's NaNs) is a finite
+// number; false too when it is no geometry.
+bool WkbIsFinite(std::span<const std::uint8_t> wkb);
 
 }  // namespace vx::viewer

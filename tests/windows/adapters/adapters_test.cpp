@@ -93,6 +93,37 @@ TEST(PlatformXml, ResolvesNothingOutsideTheText) {
   EXPECT_FALSE(own.LoadXml(text));
 }
 
+TEST(PlatformXml, SaysWhyItRefusesAWellFormedText) {
+  // A value longer than the component's parser takes in one text node (libxml2's 10,000,000
+  // bytes under wine): refused with a reason, while a malformed text has none.
+  const std::string big =
+      "<FieldsData><A t=\"0,5\">" + std::string(10 << 20, 'v') + "</A></FieldsData>";
+  const struct {
+    std::string text;
+    bool refusedWithReason;
+  } cases[] = {
+      {big, true},
+      {"<FieldsData><A t=\"0,5\">unclosed</FieldsData>", false},
+      {"<FieldsData><A t=\"0,5\">&undefined;</A></FieldsData>", false},
+      {"<FieldsData><A t=\"0,5\">fine</A></FieldsData>", false},
+  };
+  const auto platform = PlatformRegistry().CreateAs<XmlDocument>(kXmlDocumentProgId);
+  for (const auto& c : cases) {
+    const std::string_view shown = std::string_view(c.text).substr(0, 60);
+    // Each case after a refusal: what the last load said does not stay.
+    ASSERT_FALSE(platform->LoadXml(big));
+    platform->LoadXml(c.text);
+    EXPECT_EQ(!platform->ParseError().empty(), c.refusedWithReason)
+        << shown << ": " << platform->ParseError();
+    if (c.refusedWithReason) {
+      EXPECT_TRUE(platform->DocumentElement().IsEmpty()) << shown;
+    }
+    PugiXmlDocument own;
+    own.LoadXml(c.text);
+    EXPECT_EQ(own.ParseError(), "") << shown;
+  }
+}
+
 // What an engine made of one expression: its value's text and subtype, or its error number.
 struct Outcome {
   std::optional<int> error;
