@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/variant.h"
 #include "viewer/host/fault_injector.h"
+#include "viewer/host/move_order.h"
 #include "viewer/tree/object_tree.h"
 
 namespace vx::viewer {
@@ -57,6 +58,7 @@ struct HostCore {
   FaultInjector faults;                              // test-armed failures and the call log
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
   ExportResult lastExport;                           // the plug-in's last export written
+  MoveOrder moves;                                   // where MoveItem puts an item
 
   // The entry check of an operation: nothing when no fault is armed and the log is off;
   // otherwise logs the call and raises an armed fault, or, for a fault that strikes after the

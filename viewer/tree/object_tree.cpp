@@ -575,6 +575,12 @@ ItemId ObjectTree::NextSibling(ItemId id) const {
   return item ? item->next : 0;
 }
 
+ItemId ObjectTree::PrevSibling(ItemId id) const {
+  const Item* item = Live(id);
+  if (!item || items_[static_cast<std::size_t>(item->parent)].firstChild == id) return 0;
+  return item->prev;
+}
+
 std::vector<ItemId> ObjectTree::Children(ItemId id) const {
   std::vector<ItemId> out;
   for (ItemId c = FirstChild(id); c != 0; c = items_[static_cast<std::size_t>(c)].next)

@@ -127,6 +127,7 @@ class ObjectTree {
   ItemId Parent(ItemId id) const;
   ItemId FirstChild(ItemId id) const;   // 0 when none; FirstChild(0) is the first top-level item
   ItemId NextSibling(ItemId id) const;  // 0 when none
+  ItemId PrevSibling(ItemId id) const;  // 0 when none (for the first child)
   // The children of `id` in order (0: the top-level items).
   std::vector<ItemId> Children(ItemId id) const;
   // Whether the item is shown (items start visible).
