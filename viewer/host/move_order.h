@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 
 #include "host/types.h"
 #include "viewer/tree/object_tree.h"
@@ -23,22 +22,18 @@ class MoveOrder {
  private:
   // The last move into a group: the item moved and where it stood.
   struct Run {
-    ItemId target = 0;  // the group it went into
-    ItemId moved = 0;   // the item
-    ItemId from = 0;    // its parent before
-    ItemId prev = 0;    // its siblings there before and after it (0: none)
-    ItemId next = 0;
-    bool used = false;  // whether the entry holds a move
+    ItemId target = 0;       // the group it went into
+    ItemId moved = 0;        // the item (0: no move kept)
+    ObjectTree::Place from;  // where it stood before
   };
   // Groups whose last move is kept (the actions move objects and their annotations into two).
   static constexpr std::size_t kTargets = 4;
 
-  // The child of `target` that `item` goes before (0: the end).
-  ItemId Before(const ObjectTree& tree, ItemId item, ItemId target) const;
-  // Whether `item`, a child of `run.from`, stands before the place `run.moved` left there (the
-  // one between `run.prev` and `run.next`, which are side by side now); nullopt when the
-  // siblings changed since.
-  static std::optional<bool> StandsBefore(const ObjectTree& tree, ItemId item, const Run& run);
+  // The child of `target` that `item`, standing at `place`, goes before (0: the end).
+  ItemId Before(const ObjectTree& tree, ItemId item, const ObjectTree::Place& place,
+                ItemId target) const;
+  // The index of the run kept for `target`; kTargets when none.
+  std::size_t RunOf(ItemId target) const;
 
   std::array<Run, kTargets> runs_{};
   std::size_t oldest_ = 0;  // the entry a group not kept yet replaces
