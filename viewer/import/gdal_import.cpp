@@ -16,6 +16,7 @@
 #include <ogrsf_frmts.h>
 
 #include "viewer/import/csv_cells.h"
+#include "viewer/import/dbf_texts.h"
 #include "viewer/import/gdal_axes.h"
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
@@ -139,29 +140,39 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
   return dataset;
 }
 
+// Whether `dataset` was opened by GDAL's shapefile driver.
+bool IsShapefile(GDALDataset& dataset) {
+  const GDALDriver* driver = dataset.GetDriver();
+  return driver && std::string_view(driver->GetDescription()) == "ESRI Shapefile";
+}
+
+// The file of shapefile layer `layer` among `files` with the extension `extension` (".dbf", in
+// either case); empty when there is none.
+std::string LayerFile(const CPLStringList& files, OGRLayer& layer, std::string_view extension) {
+  for (int i = 0; i < files.size(); ++i) {
+    const std::filesystem::path file(files[i]);
+    if (file.stem().string() != layer.GetName()) continue;
+    std::string ext = file.extension().string();
+    for (char& c : ext)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == extension) return files[i];
+  }
+  return {};
+}
+
 // A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
 // layer with no fields, so the panel would show no rows, without saying why.
 std::vector<std::string> MissingDbfWarnings(GDALDataset& dataset,
                                             const std::vector<OGRLayer*>& layers) {
   std::vector<std::string> warnings;
-  const GDALDriver* driver = dataset.GetDriver();
-  if (!driver || std::string_view(driver->GetDescription()) != "ESRI Shapefile") return warnings;
+  if (!IsShapefile(dataset)) return warnings;
   const CPLStringList files(dataset.GetFileList());
   for (OGRLayer* layer : layers) {
-    bool found = false;
-    std::string shp;
-    for (int i = 0; i < files.size(); ++i) {
-      const std::filesystem::path file(files[i]);
-      if (file.stem().string() != layer->GetName()) continue;
-      std::string extension = file.extension().string();
-      for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (extension == ".dbf") found = true;
-      if (extension == ".shp") shp = file.filename().string();
-    }
-    if (!found)
-      warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
-                         "' has no .dbf file: its features have no attribute fields");
+    if (!LayerFile(files, *layer, ".dbf").empty()) continue;
+    const std::string shp =
+        std::filesystem::path(LayerFile(files, *layer, ".shp")).filename().string();
+    warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
+                       "' has no .dbf file: its features have no attribute fields");
   }
   return warnings;
 }
@@ -232,12 +243,13 @@ struct LayerPlan {
   std::optional<std::int64_t> count;   // feature count, when the driver knows it cheaply
   bool swapXY = false;                 // the data holds northing (latitude) first
   std::unique_ptr<CsvCells> cells;     // a CSV table's cells as written; null for other formats
+  std::unique_ptr<DbfTexts> stored;    // a shapefile's table as written, for its reals; or null
 };
 
 // Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
 // written, and its detected numeric columns are checked against them.
 LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
-                    bool csv, const DeclaredTypes& declared) {
+                    bool csv, const DeclaredTypes& declared, const std::string& dbf) {
   LayerPlan plan;
   plan.layer = layer;
   plan.name = layer->GetName();
@@ -278,6 +290,9 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
     plan.cells = std::make_unique<CsvCells>(path, *defn);
     plan.cells->SettleCodes(plan.fields, info.fields);
   }
+  // A shapefile's reals are shown as its table holds them.
+  for (int i = 0; i < fieldCount && !dbf.empty() && !plan.stored; ++i)
+    if (defn->GetFieldDefn(i)->GetType() == OFTReal) plan.stored = DbfTexts::Open(dbf);
 
   if (options.annotateField) {
     plan.labelField = defn->GetFieldIndex(options.annotateField->c_str());
@@ -323,7 +338,7 @@ class LayerLoader {
     }
 
     OGRLayer& layer = *plan_.layer;
-    if (!plan_.cells && options_.typedBatches) {
+    if (!plan_.cells && !plan_.stored && options_.typedBatches) {
       if (const std::unique_ptr<LayerBatches> batches = LayerBatches::Open(
               layer, {layout_, plan_.swapXY, annotated ? plan_.labelField : -1})) {
         result.features = LoadBatches(*batches, result, done, total);
@@ -451,6 +466,8 @@ class LayerLoader {
     for (int i = 0; i < fields; ++i) {
       if (plan_.cells) {
         AppendXmlEscaped(escaped_, plan_.cells->Cell(i));  // a CSV table's cell as written
+      } else if (plan_.stored && StoredReal(feature, i)) {
+        // the real as the table holds it
       } else if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
         value_.clear();
         AppendFieldText(value_, feature, i);
@@ -463,6 +480,17 @@ class LayerLoader {
     values_.clear();
     for (std::size_t i = 0, begin = 0; i < ends_.size(); begin = ends_[i++])
       values_.emplace_back(escaped_.data() + begin, ends_[i] - begin);
+  }
+
+  // Appends the text the shapefile's table holds for real field `i` of `feature` to escaped_,
+  // where that is a plain decimal of the value GDAL read; false (nothing appended) otherwise.
+  bool StoredReal(OGRFeature& feature, int i) {
+    if (feature.GetFieldDefnRef(i)->GetType() != OFTReal || !feature.IsFieldSetAndNotNull(i))
+      return false;
+    const std::optional<std::string_view> text = plan_.stored->Text(feature.GetFID(), i);
+    if (!text || !ShowsStoredReal(*text, feature.GetFieldAsDouble(i))) return false;
+    escaped_ += *text;  // a number's text needs no escaping
+    return true;
   }
 
   // Adds the feature object with the values escaped last; 0 when its object ID is taken.
@@ -574,8 +602,10 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   const bool csv = driver && std::string_view(driver->GetDescription()) == "CSV";
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
+  const CPLStringList files(IsShapefile(*dataset) ? dataset->GetFileList() : nullptr);
   for (OGRLayer* layer : layers)
-    plans.push_back(PlanLayer(layer, options, path, csv, declared));
+    plans.push_back(
+        PlanLayer(layer, options, path, csv, declared, LayerFile(files, *layer, ".dbf")));
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
     if (!plan.count) total.reset();
