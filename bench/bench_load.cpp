@@ -19,6 +19,7 @@
 #include "app/cli/output.h"
 #include "bench/cities_dataset.h"
 #include "bench/peak_memory.h"
+#include "bench/wide_dataset.h"
 #include "control/vxsearch.h"
 #include "platform/headless_ui.h"
 #include "viewer/host/viewer_host.h"
@@ -51,12 +52,15 @@ void WarmUp(const std::string& path) {
 
 // Runs `body` once per iteration, timing it by hand; records and reports the best time and the
 // peak bytes per row of one more run in a process of its own (`function` is the benchmark's).
+// The stage reads the cities, or the dataset at `path`, whose benchmark has a second argument.
 template <typename Body>
-void Stage(benchmark::State& state, std::string_view function, const std::string& name, Body body) {
+void Stage(benchmark::State& state, std::string_view function, const std::string& name, Body body,
+           const std::string& path = {}) {
   const std::int64_t rows = state.range(0);
-  WarmUp(bench::CitiesDataset(rows));
-  const double peak =
-      bench::PeakBytesOf(std::string(function) + "/" + std::to_string(rows) + "/", body);
+  WarmUp(path.empty() ? bench::CitiesDataset(rows) : path);
+  std::string benchmarkName = std::string(function) + "/" + std::to_string(rows) + "/";
+  if (!path.empty()) benchmarkName += std::to_string(state.range(1)) + "/";
+  const double peak = bench::PeakBytesOf(benchmarkName, body);
   double best = 1e300;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -294,6 +298,62 @@ void BM_Tsv(benchmark::State& state) {
   });
 }
 
+// A layer of many fields (range 1) at range 0 points: GDAL's read of its features alone, the
+// import as the programs run it (as typed batches where GDAL's stream reads the layer, else
+// feature by feature), the import feature by feature, and the whole load with the panel's
+// ReloadLayer (what `vxsearch --fields` does).
+void BM_WideGdalRead(benchmark::State& state) {
+  const std::string path = bench::WideDataset(state.range(0), static_cast<int>(state.range(1)));
+  Stage(
+      state, __func__, "wide_gdal_read",
+      [&] {
+        GDALDatasetUniquePtr ds = Open(path);
+        std::size_t bytes = 0;
+        for (const auto& feature : *ds->GetLayer(0))
+          for (int i = 0; i < feature->GetFieldCount(); ++i)
+            bytes += std::strlen(feature->GetFieldAsString(i));
+        benchmark::DoNotOptimize(bytes);
+      },
+      path);
+}
+
+void BM_WideImport(benchmark::State& state) {
+  const std::string path = bench::WideDataset(state.range(0), static_cast<int>(state.range(1)));
+  Stage(
+      state, __func__, "wide_import",
+      [&] {
+        vx::viewer::ObjectTree tree;
+        benchmark::DoNotOptimize(vx::viewer::ImportDataset(tree, path).features);
+      },
+      path);
+}
+
+void BM_WideImportFeatures(benchmark::State& state) {
+  const std::string path = bench::WideDataset(state.range(0), static_cast<int>(state.range(1)));
+  Stage(
+      state, __func__, "wide_import_features",
+      [&] {
+        vx::viewer::ObjectTree tree;
+        vx::viewer::ImportOptions options;
+        options.typedBatches = false;
+        benchmark::DoNotOptimize(vx::viewer::ImportDataset(tree, path, options).features);
+      },
+      path);
+}
+
+void BM_WideLoad(benchmark::State& state) {
+  const std::string path = bench::WideDataset(state.range(0), static_cast<int>(state.range(1)));
+  Stage(
+      state, __func__, "wide_load",
+      [&] {
+        Viewer v;
+        v.Import(path);
+        v.panel->SetLayerID(v.layer);
+        benchmark::DoNotOptimize(v.panel->ListView1.RowCount());
+      },
+      path);
+}
+
 // The goals' ratios from the best times of this run.
 void BM_Ratios(benchmark::State& state) {
   const std::int64_t rows = state.range(0);
@@ -323,6 +383,17 @@ BENCHMARK(BM_Reload)->Apply(Sizes);
 BENCHMARK(BM_Query)->Apply(Sizes);
 BENCHMARK(BM_QueryCold)->Apply(Sizes);
 BENCHMARK(BM_Tsv)->Apply(Sizes);
+// 125 fields: the widest layer GDAL 3.6's GeoPackage stream reads; 1,000 fields: read feature by
+// feature there.
+void WideSizes(benchmark::internal::Benchmark* b) {
+  b->Args({10'000, 125})->Args({10'000, 1'000});
+  b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
+BENCHMARK(BM_WideGdalRead)->Apply(WideSizes);
+BENCHMARK(BM_WideImport)->Apply(WideSizes);
+BENCHMARK(BM_WideImportFeatures)->Apply(WideSizes);
+BENCHMARK(BM_WideLoad)->Apply(WideSizes);
 BENCHMARK(BM_Ratios)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Iterations(1);
 
 }  // namespace

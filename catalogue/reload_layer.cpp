@@ -1,4 +1,5 @@
 // Rebuilding the field list and the result columns from the assigned layer.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,17 @@ void VXSearch::ReloadLayer() {
   bool cleared = false;
   try {
     RenderLockGuard renderLock(*KXRenderRef);
+    // The columns removed and added and the rows loaded reach a view as one change, while the
+    // table is hidden: a layer of many fields costs it one pass over the columns.
+    std::optional<forms::ListView::UpdateBatch> batch(std::in_place, ListView1);
     ClearLayer();
     cleared = true;
     LoadCatalogue(LayerID);
     if (!boundColumns_) boundColumns_ = std::make_unique<BoundColumns>();
     {
       HiddenGuard hidden(ListView1);
-      forms::ListView::UpdateBatch batch(ListView1);
       LoadRows(LayerID);
+      batch.reset();
     }
     // The columns as queries read them, worked out once the rows are loaded, unless the load
     // worked them out as it made the rows.

@@ -2,10 +2,11 @@
 # Fails when a source file includes a header of a layer it must not see. Dependencies run one
 # way: platform/ sees only itself; host/ sees platform/; the panel (control/ catalogue/ query/
 # actions/) sees platform/ and host/ and no Qt; the reference viewer (viewer/) sees platform/
-# and host/, never the panel, and inside it the object tree (viewer/tree/) sees nothing else of the
-# viewer, the host objects (viewer/host/) and the import (viewer/import/) see the tree, the export
-# (viewer/export/) sees the tree and the host objects; the control's COM server (com/) sees the
-# panel and below.
+# and host/, never the panel, and inside it the object tree (viewer/tree/) and the staging
+# folders of a shapefile's replacement (viewer/staging/) see nothing else of the viewer, the host
+# objects (viewer/host/) see the tree, the import (viewer/import/) sees the tree and the staging
+# folders, the export (viewer/export/) sees the tree, the host objects and the staging folders;
+# the control's COM server (com/) sees the panel and below.
 # Programs, tests, benchmarks and fuzzers may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +42,9 @@ check "control catalogue query actions" "platform host control catalogue query a
 check "viewer" "platform host viewer" yes
 check "viewer/tree" "platform host viewer/tree" yes
 check "viewer/host" "platform host viewer/tree viewer/host" yes
-check "viewer/import" "platform host viewer/tree viewer/import" yes
-check "viewer/export" "platform host viewer/tree viewer/host viewer/export" yes
+check "viewer/staging" "platform host viewer/staging" yes
+check "viewer/import" "platform host viewer/tree viewer/staging viewer/import" yes
+check "viewer/export" "platform host viewer/tree viewer/host viewer/staging viewer/export" yes
 # The control's COM server (Windows) wraps the panel and sees what the panel sees.
 check "com" "platform host control catalogue query actions com" no
 

@@ -9,6 +9,9 @@ Session::Session(std::ostream& err, const std::function<void(viewer::ViewerHost&
     : err_(err), host_(std::make_shared<viewer::ViewerHost>()) {
   viewer::RegisterHostObjects(registry_, host_);
   ui_.onMessage = [&err](const HeadlessUi::Message& m) { WriteMessage(err, m); };
+  host_->Core()->onNotice = [&err](const std::string& line) {
+    err << "vxsearch: warning: " << line << '\n';
+  };
   if (prepare) prepare(*host_);
   panel_ = std::make_unique<VXSearch>(registry_, ui_);
 }

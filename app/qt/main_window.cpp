@@ -21,6 +21,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
@@ -82,16 +83,22 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
   connect(&panelWindow_.Table().Model(), &ResultTableModel::rowsOrSelectionChanged, map_,
           &MapView::SelectionChanged);
   // What a handler changed in the tree shows at once, not at the next tick; an export it made
-  // is told in the status bar.
+  // is told in the status bar, with what the export found and left beside its file.
+  host_.Core()->onNotice = [this](const std::string& line) {
+    notices_.push_back(QString::fromStdString(line));
+  };
   connect(&panelWindow_, &PanelWindow::handlerRan, this, [this] {
     QTimer::singleShot(0, this, &MainWindow::Tick);
+    QStringList told = std::exchange(notices_, {});
     const viewer::ExportResult& exported = host_.Core()->lastExport;
-    if (exported.serial == exportsTold_) return;
-    exportsTold_ = exported.serial;
-    statusBar()->showMessage(QStringLiteral("Exported %L1 feature%2 to %3")
-                                 .arg(exported.features)
-                                 .arg(exported.features == 1 ? "" : "s")
-                                 .arg(QString::fromStdString(exported.path)));
+    if (exported.serial != exportsTold_) {
+      exportsTold_ = exported.serial;
+      told.prepend(QStringLiteral("Exported %L1 feature%2 to %3")
+                       .arg(exported.features)
+                       .arg(exported.features == 1 ? "" : "s")
+                       .arg(QString::fromStdString(exported.path)));
+    }
+    if (!told.isEmpty()) statusBar()->showMessage(told.join(QStringLiteral("; ")));
   });
 
   treeView_->setModel(treeModel_);
@@ -173,6 +180,7 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
 
 MainWindow::~MainWindow() {
   host_.SetFrameDrawer({});
+  host_.Core()->onNotice = {};
 }
 
 void MainWindow::ShowWithLayout(bool fresh) {
@@ -655,6 +663,7 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     if (progress.wasCanceled()) throw LoadCancelled();
   };
   std::vector<ItemId> added;
+  std::vector<std::string> warnings;
   {
     // No frames while the tree is being filled: the map and the tree follow once it is done.
     struct Loading {
@@ -665,7 +674,10 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     // A load is one step to undo; one that fails or is cancelled leaves none.
     journal_->Begin("Open " + QFileInfo(QString::fromStdString(path)).fileName().toStdString());
     try {
-      added = LoadSource(host_.Tree(), path, choice, report, progressInterval_);
+      viewer::LoadedSource loaded =
+          LoadSource(host_.Tree(), path, choice, report, progressInterval_);
+      added = std::move(loaded.added);
+      warnings = std::move(loaded.warnings);
     } catch (const LoadCancelled&) {
       journal_->Abandon();
       statusBar()->showMessage(QStringLiteral("Loading cancelled"), 5000);
@@ -689,7 +701,11 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     const QModelIndex index = treeModel_->IndexOf(added.front());
     treeView_->setCurrentIndex(index);
   }
-  statusBar()->showMessage(QStringLiteral("Opened %1").arg(QString::fromStdString(path)), 5000);
+  // What loaded but may not be what was meant stays in the status bar until the next message.
+  QStringList told(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
+  for (const std::string& warning : warnings)
+    told.append(QString::fromStdString(warning));
+  statusBar()->showMessage(told.join(QStringLiteral("; ")), warnings.empty() ? 5000 : 0);
   if (keepSettings_) {
     AddRecentFile(*settings_, QString::fromStdString(path));
     FillRecentMenu();

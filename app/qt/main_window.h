@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -176,6 +177,7 @@ class MainWindow : public QMainWindow {
   bool panelHiddenForPick_ = false;  // a pick hid the floating panel
   bool keepSettings_ = true;         // the layout and the files opened are kept
   std::uint64_t exportsTold_ = 0;    // the plug-in's exports told in the status bar
+  QStringList notices_;              // what the host's operations told, not yet in the status bar
   std::int64_t progressInterval_ = 4096;
   std::function<void(QProgressDialog&)> progressHook_;
 };

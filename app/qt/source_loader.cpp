@@ -8,15 +8,15 @@ bool IsSceneFile(const std::string& path) {
   return viewer::ReadSceneFile(path).has_value();
 }
 
-std::vector<ItemId> LoadSource(viewer::ObjectTree& tree, const std::string& path,
-                               const LoadChoice& choice, viewer::ImportProgress progress,
-                               std::int64_t progressInterval) {
+viewer::LoadedSource LoadSource(viewer::ObjectTree& tree, const std::string& path,
+                                const LoadChoice& choice, viewer::ImportProgress progress,
+                                std::int64_t progressInterval) {
   viewer::ImportOptions options;
   options.layerName = choice.layerName;
   options.annotateField = choice.annotateField;
   options.progress = std::move(progress);
   options.progressInterval = progressInterval;
-  return viewer::LoadSource(tree, path, options).added;
+  return viewer::LoadSource(tree, path, options);
 }
 
 ItemId FindLayer(const viewer::ObjectTree& tree, const std::string& layer,

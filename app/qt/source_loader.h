@@ -33,13 +33,13 @@ struct LoadChoice {
 // Whether `path` is a scene file (see viewer::ReadSceneFile).
 bool IsSceneFile(const std::string& path);
 
-// Loads `path` into `tree` and returns the top-level items it added, in order. `progress` (may
-// be empty) is called as a dataset loads, every `progressInterval` features; it may throw
-// LoadCancelled (or anything else) to stop the load, which leaves the tree as it was. Throws
-// SourceError for a source that cannot be read.
-std::vector<ItemId> LoadSource(viewer::ObjectTree& tree, const std::string& path,
-                               const LoadChoice& choice, viewer::ImportProgress progress = {},
-                               std::int64_t progressInterval = 4096);
+// Loads `path` into `tree` and returns the top-level items it added, in order, with the import's
+// warnings. `progress` (may be empty) is called as a dataset loads, every `progressInterval`
+// features; it may throw LoadCancelled (or anything else) to stop the load, which leaves the
+// tree as it was. Throws SourceError for a source that cannot be read.
+viewer::LoadedSource LoadSource(viewer::ObjectTree& tree, const std::string& path,
+                                const LoadChoice& choice, viewer::ImportProgress progress = {},
+                                std::int64_t progressInterval = 4096);
 
 // The layer group `layer` names: a number is an item ID, anything else a group name; empty is
 // the first group of `added` (or of the top level). Throws SourceError when there is none.

@@ -2,7 +2,7 @@
 // COM server with a scene of 10^5 generated features): the layer assigned through the control's
 // dispatch interface, which loads every row through the host's interfaces across COM, and a
 // query typed into the query box and run with a click on Execute, with the platform's script
-// engine. Reported as rows per second.
+// engine. Reported as rows per second. Beside them, a layer of 600 fields assigned.
 //   wine bench_hosted_panel.exe   (in a wine prefix with both servers registered, under an X
 //                                  server; see README)
 #include <benchmark/benchmark.h>
@@ -24,6 +24,9 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kFields = 6;
+// The layer "Wide": a few rows of many fields, as census and parcel tables have them.
+constexpr int kWideRows = 100;
+constexpr int kWideFields = 600;
 
 // `text` as a JSON string's contents.
 std::string JsonEscaped(std::string_view text) {
@@ -35,17 +38,25 @@ std::string JsonEscaped(std::string_view text) {
   return out;
 }
 
-// Writes a scene with one layer "Generated" of kRows features with kFields fields (even ones
-// numeric, odd ones text) to `path`.
+// Writes a scene to `path` with the layers "Generated", kRows features with kFields fields (even
+// ones numeric, odd ones text), and "Wide", kWideRows features with kWideFields fields.
 void WriteScene(const std::wstring& path) {
   std::ofstream out(std::filesystem::path(path), std::ios::binary);
-  out << "{\"layers\": [{\"group\": \"Generated\", \"children\": [\n";
-  for (int i = 0; i < kRows; ++i) {
-    const std::string text = vx::bench::GeneratedFieldsText(i, kFields);
-    out << (i ? ",\n" : "") << "{\"object\": \"gen:" << i << "\", \"x\": " << (i % 3600) * 0.1
-        << ", \"y\": " << (i / 3600) * 0.1 << ", \"text\": \"" << JsonEscaped(text) << "\"}";
-  }
-  out << "\n]}]}\n";
+  const auto layer = [&out](const char* name, const char* prefix, int rows, int fields) {
+    out << "{\"group\": \"" << name << "\", \"children\": [\n";
+    for (int i = 0; i < rows; ++i) {
+      const std::string text = vx::bench::GeneratedFieldsText(i, fields);
+      out << (i ? ",\n" : "") << "{\"object\": \"" << prefix << i
+          << "\", \"x\": " << (i % 3600) * 0.1 << ", \"y\": " << (i / 3600) * 0.1
+          << ", \"text\": \"" << JsonEscaped(text) << "\"}";
+    }
+    out << "\n]}";
+  };
+  out << "{\"layers\": [";
+  layer("Generated", "gen:", kRows, kFields);
+  out << ",\n";
+  layer("Wide", "wide:", kWideRows, kWideFields);
+  out << "]}\n";
 }
 
 // vxhost's program on the generated scene, made once.
@@ -97,6 +108,17 @@ void BM_LayerAssignment(benchmark::State& state) {
   Rows(state);
 }
 BENCHMARK(BM_LayerAssignment)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// LayerID written for the layer of many fields: the field list and the list view's columns
+// follow the catalogue in one pass.
+void BM_WideLayerAssignment(benchmark::State& state) {
+  Hosted& hosted = Program();
+  for (auto _ : state)
+    hosted.program->AssignLayer("Wide");
+  state.counters["fields"] = kWideFields;
+  state.counters["rows"] = kWideRows;
+}
+BENCHMARK(BM_WideLayerAssignment)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A query typed into the query box and run by a click on Execute.
 void BM_Query(benchmark::State& state) {

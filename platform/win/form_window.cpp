@@ -315,9 +315,8 @@ void FormWindow::ApplyText(const forms::TextBox& box, HWND window) {
 
 void FormWindow::ApplyList(const forms::Control& control, HWND window, const Change& change) {
   const auto& box = static_cast<const forms::ListBox&>(control);
-  const auto entry = [&box, window](int index, bool insert) {
+  const auto entry = [&box, window](int index) {
     const std::wstring text = WideFromUtf8(box.List(index));
-    if (!insert) SendMessageW(window, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
     SendMessageW(window, LB_INSERTSTRING, static_cast<WPARAM>(index),
                  reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(index),
@@ -327,7 +326,7 @@ void FormWindow::ApplyList(const forms::Control& control, HWND window, const Cha
     SendMessageW(window, WM_SETREDRAW, FALSE, 0);
     SendMessageW(window, LB_RESETCONTENT, 0, 0);
     for (int i = 0; i < box.ListCount(); ++i)
-      entry(i, true);
+      entry(i);
     SendMessageW(window, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(window, nullptr, TRUE);
   };
@@ -337,15 +336,17 @@ void FormWindow::ApplyList(const forms::Control& control, HWND window, const Cha
   switch (change.kind) {
     case Change::Kind::RowsInserted:
       for (int i = 0; i < count && first + i < box.ListCount(); ++i)
-        entry(first + i, true);
+        entry(first + i);
       break;
     case Change::Kind::RowsRemoved:
       for (int i = 0; i < count; ++i)
         SendMessageW(window, LB_DELETESTRING, static_cast<WPARAM>(first), 0);
       break;
     case Change::Kind::RowsChanged:
-      for (int i = 0; i < count && first + i < box.ListCount(); ++i)
-        entry(first + i, false);
+      // An entry's data word changed (its text never does).
+      for (int i = first; i < first + count && i < box.ListCount(); ++i)
+        SendMessageW(window, LB_SETITEMDATA, static_cast<WPARAM>(i),
+                     static_cast<LPARAM>(box.ItemData(i)));
       break;
     case Change::Kind::SelectionChanged:
       break;

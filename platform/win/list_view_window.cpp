@@ -39,6 +39,10 @@ ListViewWindow::~ListViewWindow() {
 }
 
 void ListViewWindow::Refresh() {
+  SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+  while (ListView_DeleteColumn(window_, 0)) {
+  }
+  SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
   columns_.clear();
   SyncColumns();
   SyncCount();
@@ -49,11 +53,17 @@ void ListViewWindow::SyncColumns() {
   std::vector<std::pair<std::string, int>> wanted;
   for (int c = 1; c <= list_.ColumnCount(); ++c)
     wanted.emplace_back(list_.ColumnText(c), TwipsToPixels(list_.ColumnWidth(c), dpi_.x));
-  if (wanted == columns_) return;
+  // The columns the window shows as wanted at the start stay; those after them are replaced, so
+  // that columns added at the end cost one insertion each and every column's sub-item stays its
+  // position.
+  const auto kept = static_cast<std::size_t>(
+      std::mismatch(columns_.begin(), columns_.end(), wanted.begin(), wanted.end()).first -
+      columns_.begin());
+  if (kept == columns_.size() && kept == wanted.size()) return;
   SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
-  while (ListView_DeleteColumn(window_, 0)) {
-  }
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
+  for (std::size_t i = columns_.size(); i > kept; --i)
+    ListView_DeleteColumn(window_, static_cast<int>(i - 1));
+  for (std::size_t i = kept; i < wanted.size(); ++i) {
     std::wstring text = WideFromUtf8(wanted[i].first);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;

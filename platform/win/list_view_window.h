@@ -40,7 +40,8 @@ class ListViewWindow {
                                    UINT_PTR id, DWORD_PTR self);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // The columns as the window should show them, and setting them when they differ.
+  // The columns as the window should show them, and setting them when they differ: those
+  // after the first that differs are replaced.
   void SyncColumns();
   void SyncCount();
   // The 0-based row under client point (x, y); -1 for none.

@@ -1,7 +1,8 @@
 // Replacing a shapefile from the command line while renames fail or the program is killed at
 // one (strace's fault injection, at every rename the replacement makes): the shapefile is the
 // old one or the new one, never a mix or nothing; what a failed undo could not put back is kept
-// and named; and the next export to the path, or the recovery on its own, finishes the undo.
+// and named; and the next export to the path, the recovery on its own, or the program opening
+// the shapefile finishes the undo, so that the program reads the old shapefile whole.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -27,6 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::testing::TempFolder;
+
+// The system call of every rename a replacement makes (one that never replaces what is there),
+// which strace counts and makes fail.
+constexpr std::string_view kRename = "renameat2";
 
 // The files of a folder by name, with their contents (staging folders left out).
 using Snapshot = std::map<std::string, std::string>;
@@ -58,8 +63,14 @@ void Restore(const fs::path& folder, const Snapshot& files) {
     std::ofstream(folder / name, std::ios::binary) << text;
 }
 
+// strace's filter of the renames.
+std::string Trace() {
+  return "trace=" + std::string(kRename);
+}
+
 struct Result {
   int status = -1;  // the exit status, or 128 + the signal that ended the program
+  std::string out;  // its standard output
   std::string err;  // its standard error
 };
 
@@ -98,6 +109,7 @@ Result Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = ReadAll(out);
   result.err = ReadAll(err);
   return result;
 }
@@ -107,8 +119,7 @@ class ShapeReplaceTest : public ::testing::Test {
   void SetUp() override {
     dir = folder.path();
     // strace runs only where the process may trace its children.
-    const Result probe =
-        Spawn({"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "true"}, dir);
+    const Result probe = Spawn({"strace", "-f", "-o", "/dev/null", "-e", Trace(), "true"}, dir);
     if (probe.status != 0) GTEST_SKIP() << "strace cannot run here: " << probe.err;
     std::ofstream(dir / "places.geojson") << R"({"type": "FeatureCollection", "features": [
       {"type": "Feature", "properties": {"Name": "old & new", "Pop": 3},
@@ -140,6 +151,18 @@ class ShapeReplaceTest : public ::testing::Test {
     }
   }
 
+  // vxsearch opening a copy of `folder`'s t.shp shows `table` (the shapefile read whole) and
+  // leaves the copy's shapefile as `files`.
+  void ExpectOpenedWhole(const fs::path& folder, const std::string& table, const Snapshot& files) {
+    const fs::path copy = dir / "opened";
+    fs::remove_all(copy);
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    const Result r = Spawn({VX_SEARCH_PROGRAM, (copy / "t.shp").string()}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, table);
+    EXPECT_EQ(Take(copy), files);
+  }
+
   TempFolder folder{"vx_shape_replace"};
 
   fs::path dir;
@@ -153,6 +176,9 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
   ASSERT_EQ(Spawn(Export(oldQuery, target), dir).status, 0);
   std::ofstream(folder / "t.qix", std::ios::binary) << "the old spatial index";
   const Snapshot old = Take(folder);
+  const Result opened = Spawn({VX_SEARCH_PROGRAM, target.string()}, dir);
+  ASSERT_EQ(opened.status, 0) << opened.err;
+  const std::string oldTable = opened.out;
   fs::create_directories(dir / "reference");
   ASSERT_EQ(Spawn(Export(newQuery, dir / "reference" / "t.shp"), dir).status, 0);
   const Snapshot fresh = Take(dir / "reference");
@@ -160,14 +186,13 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
 
   // How many renames a replacement makes.
   const fs::path log = dir / "renames.log";
-  ASSERT_EQ(Spawn(Export(newQuery, target, {"strace", "-f", "-o", log, "-e", "trace=rename"}), dir)
-                .status,
+  ASSERT_EQ(Spawn(Export(newQuery, target, {"strace", "-f", "-o", log, "-e", Trace()}), dir).status,
             0);
   EXPECT_EQ(Take(folder), fresh);
   int renames = 0;
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);)
-    renames += line.find("rename(") != std::string::npos;
+    renames += line.find(std::string(kRename) + "(") != std::string::npos;
   ASSERT_EQ(renames, 1 + 6 + 5) << "the journal, the old files aside, the new ones in place";
 
   for (int n = 1; n <= renames; ++n) {
@@ -175,16 +200,18 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
     {
       // Every rename from the nth on fails, those of the undo too.
       Restore(folder, old);
-      const std::string inject = "inject=rename:error=EIO:when=" + std::to_string(n) + "+";
+      const std::string inject =
+          "inject=" + std::string(kRename) + ":error=EIO:when=" + std::to_string(n) + "+";
       const Result r =
           Spawn(Export(newQuery, target,
-                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                       {"strace", "-f", "-o", "/dev/null", "-e", Trace(), "-e", inject}),
                 dir);
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_NE(r.err.find("Cannot write '" + target.string() + "': Input/output error"),
                 std::string::npos)
           << r.err;
       ExpectNothingOldLost(folder, old);
+      ExpectOpenedWhole(folder, oldTable, old);
       if (Take(folder) != old) {
         // Not all could be put back: the message says where they are.
         ASSERT_EQ(Stagings(folder).size(), 1u);
@@ -200,13 +227,15 @@ TEST_F(ShapeReplaceTest, AShapefileIsReplacedWhollyOrNotAtAllAtEveryRename) {
     {
       // Killed at the nth rename.
       Restore(folder, old);
-      const std::string inject = "inject=rename:signal=SIGKILL:when=" + std::to_string(n);
+      const std::string inject =
+          "inject=" + std::string(kRename) + ":signal=SIGKILL:when=" + std::to_string(n);
       const Result r =
           Spawn(Export(newQuery, target,
-                       {"strace", "-f", "-o", "/dev/null", "-e", "trace=rename", "-e", inject}),
+                       {"strace", "-f", "-o", "/dev/null", "-e", Trace(), "-e", inject}),
                 dir);
       EXPECT_NE(r.status, 0) << r.err;
       ExpectNothingOldLost(folder, old);
+      ExpectOpenedWhole(folder, oldTable, old);
       // Undone on its own, the old shapefile is back whole...
       const fs::path copy = dir / "copy";
       fs::remove_all(copy);

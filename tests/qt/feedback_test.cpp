@@ -1,6 +1,7 @@
 // What the viewer tells the user: the status bar's selection count, scale and cursor
 // coordinates, an export's outcome from the plug-in, and long messages in a box that stays
 // readable.
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +72,29 @@ TEST_F(ViewerTest, AnExportTellsHowManyFeaturesWentToWhichFile) {
   V().Ui().SetInteractive(false, kAnswerYes, "/no/such/folder/x.shp");
   V().PanelView().Run([&] { V().Panel().PerformMenuEntry_Click(4); });
   EXPECT_FALSE(V().Main().statusBar()->currentMessage().startsWith("Exported"));
+}
+
+TEST_F(ViewerTest, AStagingFolderLeftBesideAShapefileIsToldByTheExportAndTheLoad) {
+  LoadSample();
+  V().Show(true);
+  QTemporaryDir dir;
+  // A staging folder others may enter, which no export of ours leaves.
+  const QString staging = dir.filePath(".vx-export-PLANTD");
+  ASSERT_TRUE(QDir().mkdir(staging));
+  const QString told =
+      QStringLiteral("an unfinished export that cannot be trusted is left in '%1'").arg(staging);
+  const QString path = dir.filePath("big.shp");
+  V().Ui().SetInteractive(false, kAnswerYes, path.toStdString());
+  V().Panel().Query.SetText("[population] >= 10000000");
+  V().PanelView().Run([&] { V().Panel().NewSearch_Click(); });
+  const std::int64_t selected = V().Panel().SelectedCount;
+  V().PanelView().Run([&] { V().Panel().PerformMenuEntry_Click(4); });
+  EXPECT_EQ(V().Main().statusBar()->currentMessage(),
+            QStringLiteral("Exported %1 features to %2; %3").arg(selected).arg(path).arg(told));
+  V().Main().Open(path.toStdString(), {}, true);
+  EXPECT_EQ(V().Main().statusBar()->currentMessage(),
+            QStringLiteral("Opened %1; %2").arg(path).arg(told));
+  EXPECT_TRUE(QDir(staging).exists());
 }
 
 TEST_F(ViewerTest, ALongMessageShowsItsFirstLineWithTheWholeTextSelectableInTheDetails) {

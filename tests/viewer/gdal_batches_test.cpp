@@ -8,10 +8,12 @@
 
 #include <gdal_priv.h>
 #include <gdal_utils.h>
+#include <ogr_recordbatch.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "tests/temp_folder.h"
+#include "tests/viewer/gdal_test_support.h"
 #include "viewer/import/gdal_import.h"
 #include "viewer/import/gdal_import_batches.h"
 
@@ -137,17 +140,18 @@ struct Field {
 
 // Writes a GeoPackage layer "mixed" of `count` features with `fields`; feature i gets the
 // geometry `geometries[i % size]` (empty text: none) and, per field, a value made by `value`.
+// A layer of geometry type wkbNone has no geometry column.
 template <typename Value>
 void WriteLayer(const std::string& path, const std::vector<Field>& fields,
                 const std::vector<std::string>& geometries, int count, Value value,
-                const char* layerName = "mixed") {
+                const char* layerName = "mixed", OGRwkbGeometryType type = wkbUnknown) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
   GDALDatasetUniquePtr ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   ASSERT_NE(ds, nullptr);
   OGRSpatialReference wgs84;
   wgs84.importFromEPSG(4326);
   wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-  OGRLayer* layer = ds->CreateLayer(layerName, &wgs84, wkbUnknown, nullptr);
+  OGRLayer* layer = ds->CreateLayer(layerName, &wgs84, type, nullptr);
   ASSERT_NE(layer, nullptr);
   for (const Field& f : fields) {
     OGRFieldDefn defn(f.name, f.type);
@@ -167,7 +171,7 @@ void WriteLayer(const std::string& path, const std::vector<Field>& fields,
     }
     for (int f = 0; f < static_cast<int>(fields.size()); ++f)
       value(feature, f, i);
-    ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE) << CPLGetLastErrorMsg();
   }
   ASSERT_EQ(ds->CommitTransaction(), OGRERR_NONE);
 }
@@ -385,6 +389,178 @@ TEST_F(GdalBatchesTest, ALayerWithoutGeometryOrFeaturesLoadsTheSame) {
   }
   ASSERT_TRUE(ReadAsBatches(path));
   ExpectSameLoads(path);
+}
+
+TEST_F(GdalBatchesTest, LayersOfAnyWidthLoadWholeEitherWay) {
+  // GDAL 3.6's GeoPackage stream fails on a table whose FID, fields and geometry outnumber
+  // SQLite's 127 function arguments, and never ends: such layers are read feature by feature.
+  // Either way every feature comes with every value.
+  const struct {
+    int fields;
+    OGRwkbGeometryType type;
+  } cases[] = {{126, wkbUnknown}, {300, wkbUnknown}, {1000, wkbUnknown},
+               {126, wkbNone},    {300, wkbNone},    {1000, wkbNone}};
+  constexpr int kFeatures = 12;
+  constexpr OGRFieldType kTypes[] = {OFTString, OFTInteger, OFTReal, OFTInteger64};
+  const auto expected = [](int f, int i) {
+    switch (f % 4) {
+      case 0:
+        return "v" + std::to_string(f) + "&<" + std::to_string(i);
+      case 1:
+        return std::to_string(f * 1000 + i);
+      case 2:
+        return std::to_string(f) + ".5";
+      default:
+        return std::to_string(static_cast<GIntBig>(f) * 10000000000LL + i);
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fields) + " fields, geometry " + std::to_string(c.type));
+    std::vector<std::string> names;
+    for (int f = 0; f < c.fields; ++f)
+      names.push_back("f" + std::to_string(f));
+    std::vector<Field> fields;
+    for (int f = 0; f < c.fields; ++f)
+      fields.push_back({names[static_cast<std::size_t>(f)].c_str(), kTypes[f % 4]});
+    const std::string path =
+        (dir / ("wide" + std::to_string(c.fields) + "_" + std::to_string(c.type) + ".gpkg"))
+            .string();
+    const std::vector<std::string> geometries =
+        c.type == wkbNone
+            ? std::vector<std::string>{""}
+            : std::vector<std::string>{"POINT (8.5 47.4)", "POLYGON ((0 0,1 0,1 20,0 0))"};
+    WriteLayer(
+        path, fields, geometries, kFeatures,
+        [&](OGRFeature& feature, int f, int i) {
+          switch (f % 4) {
+            case 0:
+              feature.SetField(f, expected(f, i).c_str());
+              break;
+            case 1:
+              feature.SetField(f, f * 1000 + i);
+              break;
+            case 2:
+              feature.SetField(f, f + 0.5);
+              break;
+            default:
+              feature.SetField(f, static_cast<GIntBig>(f) * 10000000000LL + i);
+              break;
+          }
+        },
+        "wide", c.type);
+    ExpectSameLoads(path);
+    ObjectTree tree;
+    const ImportResult result = ImportDataset(tree, path);
+    ASSERT_EQ(result.features, kFeatures);
+    for (ItemId id = tree.FirstChild(result.layers.at(0).group); id; id = tree.NextSibling(id)) {
+      const std::optional<FeatureData> feature = tree.Feature(id);
+      ASSERT_TRUE(feature);
+      const int i = std::stoi(feature->objectId.substr(feature->objectId.find(':') + 1)) - 1;
+      const std::vector<std::string> values =
+          testing::PanelCut(feature->attributeText, static_cast<std::size_t>(c.fields));
+      ASSERT_EQ(values.size(), static_cast<std::size_t>(c.fields));
+      for (int f = 0; f < c.fields; f += 37) {
+        std::string value = expected(f, i);
+        if (f % 4 == 0) value.replace(value.find("&<"), 2, "&amp;&lt;");
+        ASSERT_EQ(values[static_cast<std::size_t>(f)], value) << "field " << f;
+      }
+    }
+  }
+}
+
+// A layer whose Arrow stream hands out the first `good` batches of `inner`'s and then fails the
+// way GDAL 3.6's GeoPackage stream fails: each further call reports the failure and gives an
+// empty batch, and the stream never ends.
+class FailingStreamLayer : public OGRLayer {
+ public:
+  FailingStreamLayer(OGRLayer& inner, int good) : inner_(inner), good_(good) {
+    const int columns =
+        1 + inner.GetLayerDefn()->GetFieldCount() + inner.GetLayerDefn()->GetGeomFieldCount();
+    children_.resize(static_cast<std::size_t>(columns));
+    for (ArrowArray& child : children_)
+      childPointers_.push_back(&child);
+  }
+  ~FailingStreamLayer() override {
+    if (inner_stream_.release) inner_stream_.release(&inner_stream_);
+  }
+
+  void ResetReading() override { inner_.ResetReading(); }
+  OGRFeature* GetNextFeature() override { return inner_.GetNextFeature(); }
+  OGRFeatureDefn* GetLayerDefn() override { return inner_.GetLayerDefn(); }
+  int TestCapability(const char* capability) override { return inner_.TestCapability(capability); }
+  const char* GetFIDColumn() override { return inner_.GetFIDColumn(); }
+  bool GetArrowStream(ArrowArrayStream* out, CSLConstList options) override {
+    if (!inner_.GetArrowStream(&inner_stream_, options)) return false;
+    *out = {};
+    out->get_schema = [](ArrowArrayStream* s, ArrowSchema* schema) {
+      ArrowArrayStream& inner = Self(s).inner_stream_;
+      return inner.get_schema(&inner, schema);
+    };
+    out->get_next = [](ArrowArrayStream* s, ArrowArray* batch) { return Self(s).Next(batch); };
+    out->get_last_error = [](ArrowArrayStream*) -> const char* { return nullptr; };
+    out->release = [](ArrowArrayStream* s) { s->release = nullptr; };
+    out->private_data = this;
+    return true;
+  }
+
+  int failedCalls = 0;  // calls of get_next that failed
+
+ private:
+  static FailingStreamLayer& Self(ArrowArrayStream* s) {
+    return *static_cast<FailingStreamLayer*>(s->private_data);
+  }
+  int Next(ArrowArray* batch) {
+    if (handed_ < good_) {
+      ++handed_;
+      return inner_stream_.get_next(&inner_stream_, batch);
+    }
+    // A loader that asked again and again would never end; the test ends it.
+    if (++failedCalls > 100) return EIO;
+    CPLError(CE_Failure, CPLE_AppDefined, "disk I/O error");
+    const auto release = [](ArrowArray* a) { a->release = nullptr; };
+    for (ArrowArray& child : children_) {
+      child = {};
+      child.release = release;
+    }
+    *batch = {};
+    batch->n_children = static_cast<std::int64_t>(children_.size());
+    batch->children = childPointers_.data();
+    batch->release = release;
+    return 0;
+  }
+
+  OGRLayer& inner_;                         // the layer read
+  int good_;                                // batches handed over before the failure
+  int handed_ = 0;                          // batches handed over so far
+  ArrowArrayStream inner_stream_{};         // the inner layer's stream
+  std::vector<ArrowArray> children_;        // the columns of an empty batch
+  std::vector<ArrowArray*> childPointers_;  // pointers to them
+};
+
+TEST_F(GdalBatchesTest, AStreamThatFailsWithEmptyBatchesEndsTheReadAtOnce) {
+  const std::string path = (dir / "typed.gpkg").string();
+  WriteLayer(path, kTypedFields, kGeometries, 30, TypedValue);
+  GDALDatasetUniquePtr ds(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+  ASSERT_NE(ds, nullptr);
+  // Failing from the first batch on: the stream is not used, the feature reads take the layer.
+  {
+    FailingStreamLayer layer(*ds->GetLayer(0), 0);
+    EXPECT_EQ(LayerBatches::Open(layer, {1, false, -1}), nullptr);
+    EXPECT_EQ(layer.failedCalls, 1);
+  }
+  // Failing after the first batch: what was read is handed over, then the failure is thrown.
+  FailingStreamLayer layer(*ds->GetLayer(0), 1);
+  const std::unique_ptr<LayerBatches> batches = LayerBatches::Open(layer, {1, false, -1});
+  ASSERT_NE(batches, nullptr);
+  std::size_t rows = 0;
+  try {
+    batches->Run("typed", [&](PreparedBatch& batch) { rows += batch.features.Size(); });
+    ADD_FAILURE() << "the read did not fail";
+  } catch (const BatchReadError& e) {
+    EXPECT_STREQ(e.what(), "disk I/O error");
+  }
+  EXPECT_EQ(rows, 30u);
+  EXPECT_EQ(layer.failedCalls, 1);
 }
 
 }  // namespace

@@ -136,6 +136,31 @@ TEST(SceneFile, MalformedScenesNameThePlace) {
   }
 }
 
+TEST(SceneFile, ANulByteIsAnErrorWhereItStands) {
+  using namespace std::string_literals;
+  const struct {
+    std::string json;
+    const char* place;
+  } cases[] = {
+      {"{\"layers\": [\n{\"group\": \"a\0b\"}]}"s, "line 2, column 13"},
+      {"{\"layers\": []}\n\0 trailing"s, "line 2, column 1"},
+      {"{\"layers\": []}\0"s, "line 1, column 15"},
+      {"\0{\"layers\": []}"s, "line 1, column 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    ObjectTree tree;
+    try {
+      LoadScene(tree, c.json, "s.json");
+      ADD_FAILURE() << "no error";
+    } catch (const SceneError& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("s.json: parse error at ") + c.place +
+                                           ": a NUL byte (U+0000) is not allowed in a scene file");
+    }
+    EXPECT_EQ(tree.Size(), 0u);
+  }
+}
+
 // Builds a scene of `depth` nested groups, each holding one object; `tail` goes into the
 // innermost group's children after its object.
 std::string DeepScene(int depth, const std::string& tail = "") {

@@ -1,18 +1,14 @@
 #include "viewer/export/shape_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <cpl_error.h>
@@ -336,47 +332,26 @@ class MemoryFolder {
     for (const std::string& name : Files())
       VSIUnlink(File(name).c_str());
   }
-  // Writes every file of the folder into `folder` on disk, a file named in `replaced` with the
-  // bytes given there instead; the first failure is thrown.
-  void CopyTo(const std::filesystem::path& folder, const ShapefileStage& stage,
+  // Writes every file of the folder into the staging folder of `stage`, a file named in
+  // `replaced` with the bytes given there instead; the first failure is thrown.
+  void CopyTo(const ShapefileStage& stage,
               std::span<const std::pair<std::string, std::string_view>> replaced = {}) const {
     for (const std::string& name : Files()) {
       const auto other = std::find_if(replaced.begin(), replaced.end(),
                                       [&](const auto& r) { return r.first == name; });
       if (other != replaced.end()) {
-        WriteFile(folder / name, reinterpret_cast<const GByte*>(other->second.data()),
-                  other->second.size(), stage);
+        stage.Write(name, other->second);
         continue;
       }
       vsi_l_offset size = 0;
       const GByte* bytes = VSIGetMemFileBuffer(File(name).c_str(), &size, FALSE);
       if (!bytes && size != 0) throw ShapefileError(stage.Message("'" + name + "' was lost"));
-      WriteFile(folder / name, bytes, static_cast<std::size_t>(size), stage);
+      stage.Write(name, std::string_view(reinterpret_cast<const char*>(bytes),
+                                         static_cast<std::size_t>(size)));
     }
   }
 
  private:
-  // Writes `size` bytes to a new file at `path`.
-  static void WriteFile(const std::filesystem::path& path, const GByte* bytes, std::size_t size,
-                        const ShapefileStage& stage) {
-    const auto failed = [&] { throw ShapefileError(stage.Message(std::strerror(errno))); };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) failed();
-    std::size_t written = 0;
-    while (written < size) {
-      const ::ssize_t n = ::write(fd, bytes + written, size - written);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n < 0 ? errno : ENOSPC;
-        ::close(fd);
-        errno = error;
-        failed();
-      }
-      written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) failed();
-  }
-
   std::string path_;
 };
 
@@ -389,8 +364,8 @@ void RegisterDrivers() {
 
 void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColumn> columns,
                     const LayerBaseInfo* info, std::span<const ExportFeature> features,
-                    RecordWriter writer) {
-  ShapefileStage stage(path);
+                    RecordWriter writer, NoticeSink tell) {
+  ShapefileStage stage(path, std::move(tell));
   const OGRwkbGeometryType layerType = LayerType(features, info, stage);
 
   // The values of every feature, and what each column's values are.
@@ -420,7 +395,7 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
   if (!driver) fail("GDAL has no shapefile driver");
   const MemoryFolder memory;
-  const std::string fileName = stage.StagedPath().filename().string();
+  const std::string fileName = stage.Target().filename().string();
   std::optional<OGRSpatialReference> srs = SpatialReference(info);
   // The dataset in the memory folder with its layer and fields, and no features yet.
   OGRLayer* layer = nullptr;
@@ -454,7 +429,7 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
           CompletePointFiles(memory.Bytes(stem + ".shp"), memory.Bytes(stem + ".shx"), features);
       const std::pair<std::string, std::string_view> replaced[] = {
           {stem + ".shp", files.shp}, {stem + ".shx", files.shx}, {stem + ".dbf", *dbf}};
-      memory.CopyTo(stage.StagedPath().parent_path(), stage, replaced);
+      memory.CopyTo(stage, replaced);
       stage.Commit();
       return;
     }
@@ -522,9 +497,9 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   if (const std::optional<std::string> dbf =
           CompleteDbf(memory.Bytes(dbfName), values, FieldTypes(fields), DbfFields::Reals)) {
     const std::pair<std::string, std::string_view> replaced[] = {{dbfName, *dbf}};
-    memory.CopyTo(stage.StagedPath().parent_path(), stage, replaced);
+    memory.CopyTo(stage, replaced);
   } else {
-    memory.CopyTo(stage.StagedPath().parent_path(), stage);
+    memory.CopyTo(stage);
   }
   stage.Commit();
 }

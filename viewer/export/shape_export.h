@@ -4,7 +4,7 @@
 // make them read back as the same numbers, dates as dates, times and date-times as the texts
 // they are shown as, empty values as NULL), a .prj when the layer has a coordinate system and a
 // .cpg saying UTF-8. The file is written in memory, then beside its path, and replaces what was
-// there only when complete (see viewer/shapefile_stage.h).
+// there only when complete (see viewer/export/shapefile_stage.h).
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,10 @@ enum class RecordWriter { Fastest, Gdal };
 // with a value that is not a date; a declared numeric column's non-numbers are NULL. A column of
 // reals that no field of 254 characters holds exactly (1e300 beside 2.5) is refused, naming it,
 // as are features that mix points, lines and polygons or hold a geometry a shapefile cannot (a
-// collection). Throws ShapefileError.
+// collection). `tell` is told each staging folder found beside the path and left as it is
+// (viewer/staging/replace_recovery.h), once. Throws ShapefileError.
 void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColumn> columns,
                     const LayerBaseInfo* info, std::span<const ExportFeature> features,
-                    RecordWriter writer = RecordWriter::Fastest);
+                    RecordWriter writer = RecordWriter::Fastest, NoticeSink tell = {});
 
 }  // namespace vx::viewer

@@ -64,7 +64,10 @@ void ShapePlugin::Export(ItemId group, std::string_view request) {
     }
   }
   try {
-    WriteShapefile(*path, columns, info ? &*info : nullptr, features);
+    WriteShapefile(*path, columns, info ? &*info : nullptr, features, RecordWriter::Fastest,
+                   [this](const std::string& line) {
+                     if (core_->onNotice) core_->onNotice(line);
+                   });
   } catch (const ShapefileError& e) {
     HostCore::Fail(kFileAccessError, e.what());
   }

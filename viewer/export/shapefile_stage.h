@@ -7,14 +7,20 @@
 // ones into place. A journal in the staging folder lists both sets before the first of them, and
 // is removed once the last is done. A failed rename undoes what was done; should the undo fail
 // too (or the process die on the way), the staging folder stays with the journal and the old
-// files, and the next export to the same path undoes the interrupted replacement before its own.
-// Writers of one folder take turns at the renames (an advisory lock on the folder), so that
-// concurrent exports to one path each replace the shapefile whole.
+// files, and the next export to the same path, or the next reader of it, undoes the interrupted
+// replacement first (viewer/staging/replace_recovery.h). Writers of one folder take turns at the
+// renames, and readers wait for them (an advisory lock on the folder), so that concurrent
+// exports to one path each replace the shapefile whole and our own readers see it whole.
 #pragma once
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/staging/folder_handle.h"
+#include "viewer/staging/replace_recovery.h"
 
 namespace vx::viewer {
 
@@ -25,38 +31,20 @@ class ShapefileError : public std::runtime_error {
 };
 
 // Undoes a replacement of the shapefile at `target` that a failure or the end of its process
-// left unfinished, and removes staging folders that no live export uses. Takes the folder's
-// lock for the while. Throws ShapefileError when an unfinished replacement cannot be undone.
-void RecoverShapefile(const std::filesystem::path& target);
-
-// A folder held open with an advisory lock (flock) on it, released when destroyed.
-class FolderLock {
- public:
-  FolderLock() = default;
-  // Locks `folder`; waits for the holder when `wait`, else gives up at once. Not held when
-  // another holds it (without waiting) or when the folder or its file system does not allow it.
-  FolderLock(const std::filesystem::path& folder, bool wait);
-  ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&& other) noexcept;
-
-  // Whether the lock is held.
-  bool Held() const { return fd_ >= 0; }
-  // Whether another holds it (only asked without waiting).
-  bool Busy() const { return busy_; }
-
- private:
-  int fd_ = -1;        // the folder, open while locked
-  bool busy_ = false;  // the lock was held by another
-};
+// left unfinished, and removes staging folders of the user's that no live export uses. Takes the
+// folder's lock for the while. Returns what the user is told (staging folders left as they are,
+// see viewer/staging/replace_recovery.h). Throws ShapefileError when an unfinished replacement
+// cannot be undone.
+std::vector<std::string> RecoverShapefile(const std::filesystem::path& target);
 
 class ShapefileStage {
  public:
-  // Checks `target` and creates the staging folder beside it. A path without extension gets
-  // ".shp"; any other extension than .shp (in any case), a missing folder or one that cannot be
-  // written to, and a folder at the path (as given, or with ".shp") are refused with a
-  // ShapefileError.
-  explicit ShapefileStage(const std::filesystem::path& target);
+  // Checks `target`, undoes an interrupted replacement of it and creates the staging folder
+  // beside it. A path without extension gets ".shp"; any other extension than .shp (in any
+  // case), a missing folder or one that cannot be written to, and a folder at the path (as
+  // given, or with ".shp") are refused with a ShapefileError. `tell` is told each staging folder
+  // found and left as it is, once.
+  explicit ShapefileStage(const std::filesystem::path& target, NoticeSink tell = {});
   // Removes the staging folder with whatever it still holds, unless it keeps old files that
   // could not be put back.
   ~ShapefileStage();
@@ -65,8 +53,9 @@ class ShapefileStage {
 
   // The shapefile as it will be named.
   const std::filesystem::path& Target() const { return target_; }
-  // Where to write the new shapefile: same file name, inside the staging folder.
-  const std::filesystem::path& StagedPath() const { return staged_; }
+  // Writes the new shapefile's file `name` (the target's stem and a side-file extension) into
+  // the staging folder. Throws ShapefileError.
+  void Write(std::string_view name, std::string_view bytes) const;
   // Replaces the old shapefile's files with the staged ones (after undoing an interrupted
   // replacement of the same path). On a failure puts the old files back and throws
   // ShapefileError; when they cannot all be put back the message says where they are.
@@ -74,12 +63,19 @@ class ShapefileStage {
 
   // "Cannot write 'TARGET': REASON", the form of every error.
   std::string Message(const std::string& reason) const;
+  // What the user is told besides the outcome: the staging folders found and left as they are.
+  const std::vector<std::string>& Notices() const { return notices_.Lines(); }
 
  private:
+  // Undoes the interrupted replacements of the target; the caller holds the folder's lock.
+  void Recover();
+
   std::filesystem::path target_;  // the shapefile's path
-  std::filesystem::path folder_;  // the staging folder
-  std::filesystem::path staged_;  // the shapefile's path inside it
+  FolderHandle folder_;           // the folder that holds it
+  std::string name_;              // the staging folder's name in it
+  StagingFolders staging_;        // the staging folder and its folders
   FolderLock inUse_;              // held on the staging folder while it is in use
+  StagingNotices notices_;        // staging folders found and left
   bool keep_ = false;             // the staging folder holds old files not put back
 };
 

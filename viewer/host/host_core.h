@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,6 +60,9 @@ struct HostCore {
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
   ExportResult lastExport;                           // the plug-in's last export written
   MoveOrder moves;                                   // where MoveItem puts an item
+  // Tells the user, one line, what an operation found and left as it is (a staging folder of
+  // another user's beside an export); not told when empty.
+  std::function<void(const std::string&)> onNotice;
 
   // The entry check of an operation: nothing when no fault is armed and the log is off;
   // otherwise logs the call and raises an armed fault, or, for a fault that strikes after the

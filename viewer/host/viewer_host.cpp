@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "viewer/host/host_objects.h"
+#include "viewer/tree/wkb_bounds.h"
 
 namespace vx::viewer {
 
@@ -195,14 +196,13 @@ std::optional<Extent> ViewerHost::MapExtent() const {
     for (ItemId id = 1; id <= tree.LastId(); ++id) {
       const std::optional<ObjectPosition> f = tree.Position(id);
       if (!f || !tree.Placed(id)) continue;
-      if (!objectExtent_) {
-        objectExtent_ = Extent{f->x, f->y, f->x, f->y};
-        continue;
-      }
-      objectExtent_->minX = std::min(objectExtent_->minX, f->x);
-      objectExtent_->minY = std::min(objectExtent_->minY, f->y);
-      objectExtent_->maxX = std::max(objectExtent_->maxX, f->x);
-      objectExtent_->maxY = std::max(objectExtent_->maxY, f->y);
+      // A line's or polygon's own extent; a point's (or a geometry's that cannot be read)
+      // position.
+      Extent e{f->x, f->y, f->x, f->y};
+      if (tree.Geometry(id).kind == GeometryKind::Wkb)
+        if (const std::optional<WkbBox> box = WkbBounds(tree.Wkb(id)))
+          e = Extent{box->minX, box->minY, box->maxX, box->maxY};
+      objectExtent_ = objectExtent_ ? Union(*objectExtent_, e) : e;
     }
     objectExtentRevision_ = tree.Revision();
   }

@@ -169,7 +169,8 @@ class ViewerHost : public KX,
   MapWindow& Window() { return window_; }
   const MapWindow& Window() const { return window_; }
   // The map's extent: the explicit one, else the bounding box of all feature and annotation
-  // objects (cached until the tree changes); nullopt when there is neither.
+  // objects as drawn (a line's or polygon's own extent, a point's position; cached until the
+  // tree changes); nullopt when there is neither.
   std::optional<Extent> MapExtent() const;
   // Current render lock depth.
   std::int32_t RenderLockDepth() const { return renderLocks_; }

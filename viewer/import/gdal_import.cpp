@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -18,9 +17,11 @@
 #include "viewer/import/csv_cells.h"
 #include "viewer/import/dbf_texts.h"
 #include "viewer/import/gdal_axes.h"
+#include "viewer/import/gdal_errors.h"
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_batches.h"
 #include "viewer/import/gdal_import_geometry.h"
+#include "viewer/staging/replace_recovery.h"
 #include "viewer/tree/attribute_text.h"
 #include "viewer/tree/layer_base_info.h"
 
@@ -45,39 +46,6 @@ void RegisterDrivers() {
   static std::once_flag once;
   std::call_once(once, [] { GDALAllRegister(); });
 }
-
-// Keeps GDAL's messages off the console while alive and remembers the last failure, so that it
-// can be reported in a DatasetError.
-class ErrorCapture {
- public:
-  ErrorCapture() { CPLPushErrorHandlerEx(&ErrorCapture::Handle, this); }
-  ~ErrorCapture() { CPLPopErrorHandler(); }
-  ErrorCapture(const ErrorCapture&) = delete;
-  ErrorCapture& operator=(const ErrorCapture&) = delete;
-
-  // Forgets the failures seen so far.
-  void Clear() { failed_ = false; }
-  // Whether a failure was reported since the last Clear.
-  bool Failed() const { return failed_; }
-  // ": <message>" of the last failure, or empty when there was none.
-  std::string Detail() const { return message_.empty() ? std::string() : ": " + message_; }
-
- private:
-  // The GDAL error handler: records failures, drops warnings and debug output.
-  static void CPL_STDCALL Handle(CPLErr kind, CPLErrorNum, const char* message) {
-    auto* self = static_cast<ErrorCapture*>(CPLGetErrorHandlerUserData());
-    if (!self || kind < CE_Failure) return;
-    self->failed_ = true;
-    self->message_ = message ? message : "";
-    // One line for the user.
-    for (char& c : self->message_) {
-      if (c == '\n' || c == '\r') c = ' ';
-    }
-  }
-
-  bool failed_ = false;  // a failure was reported since the last Clear
-  std::string message_;  // text of the last failure
-};
 
 // The field types of every layer of a dataset as GDAL declared them when it opened the file,
 // by layer name.
@@ -158,6 +126,40 @@ std::string LayerFile(const CPLStringList& files, OGRLayer& layer, std::string_v
     if (ext == extension) return files[i];
   }
   return {};
+}
+
+// The tables of a shapefile's layers as written, by layer name, for the layers with reals.
+using StoredTables = std::map<std::string, std::unique_ptr<DbfTexts>, std::less<>>;
+
+// Opens `path` as OpenDataset does. A shapefile is opened as one set of files: an interrupted
+// replacement of it is undone first, and exports to its folder wait while GDAL opens its files
+// (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
+// staging folders found and left; `stored`, when given, the tables of its layers with reals,
+// opened with GDAL's files.
+GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
+                                  std::vector<std::string>& notices,
+                                  DeclaredTypes* declared = nullptr,
+                                  StoredTables* stored = nullptr) {
+  try {
+    const ShapefileReading reading(path);
+    notices = reading.Notices();
+    GDALDatasetUniquePtr dataset = OpenDataset(path, errors, declared);
+    if (stored && IsShapefile(*dataset)) {
+      const CPLStringList files(dataset->GetFileList());
+      for (OGRLayer* layer : dataset->GetLayers()) {
+        const OGRFeatureDefn* defn = layer->GetLayerDefn();
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+          if (defn->GetFieldDefn(i)->GetType() != OFTReal) continue;
+          const std::string dbf = LayerFile(files, *layer, ".dbf");
+          if (!dbf.empty()) (*stored)[layer->GetName()] = DbfTexts::Open(dbf);
+          break;
+        }
+      }
+    }
+    return dataset;
+  } catch (const UnfinishedReplacement& e) {
+    throw DatasetError("Cannot open '" + path + "': " + e.what());
+  }
 }
 
 // A warning for every shapefile layer of `dataset` that has no .dbf file: GDAL loads such a
@@ -249,7 +251,7 @@ struct LayerPlan {
 // Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
 // written, and its detected numeric columns are checked against them.
 LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
-                    bool csv, const DeclaredTypes& declared, const std::string& dbf) {
+                    bool csv, const DeclaredTypes& declared, std::unique_ptr<DbfTexts> stored) {
   LayerPlan plan;
   plan.layer = layer;
   plan.name = layer->GetName();
@@ -291,8 +293,7 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
     plan.cells->SettleCodes(plan.fields, info.fields);
   }
   // A shapefile's reals are shown as its table holds them.
-  for (int i = 0; i < fieldCount && !dbf.empty() && !plan.stored; ++i)
-    if (defn->GetFieldDefn(i)->GetType() == OFTReal) plan.stored = DbfTexts::Open(dbf);
+  plan.stored = std::move(stored);
 
   if (options.annotateField) {
     plan.labelField = defn->GetFieldIndex(options.annotateField->c_str());
@@ -561,7 +562,8 @@ class LayerLoader {
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
   RegisterDrivers();
   ErrorCapture errors;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors);
+  std::vector<std::string> notices;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
     DatasetLayer info{layer->GetName(), {}, std::nullopt};
@@ -580,7 +582,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   RegisterDrivers();
   ErrorCapture errors;
   DeclaredTypes declared;
-  GDALDatasetUniquePtr dataset = OpenDataset(path, errors, &declared);
+  std::vector<std::string> notices;
+  StoredTables stored;
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices, &declared, &stored);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -602,10 +606,11 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   const bool csv = driver && std::string_view(driver->GetDescription()) == "CSV";
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
-  const CPLStringList files(IsShapefile(*dataset) ? dataset->GetFileList() : nullptr);
-  for (OGRLayer* layer : layers)
-    plans.push_back(
-        PlanLayer(layer, options, path, csv, declared, LayerFile(files, *layer, ".dbf")));
+  for (OGRLayer* layer : layers) {
+    const auto table = stored.find(layer->GetName());
+    plans.push_back(PlanLayer(layer, options, path, csv, declared,
+                              table != stored.end() ? std::move(table->second) : nullptr));
+  }
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
     if (!plan.count) total.reset();
@@ -618,7 +623,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   }
 
   ImportResult result;
-  result.warnings = MissingDbfWarnings(*dataset, layers);
+  result.warnings = std::move(notices);
+  for (std::string& warning : MissingDbfWarnings(*dataset, layers))
+    result.warnings.push_back(std::move(warning));
   try {
     for (LayerPlan& plan : plans) {
       const ItemId group = tree.AddGroup(0, plan.name);

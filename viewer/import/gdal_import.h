@@ -86,11 +86,15 @@ struct DatasetLayer {
   std::optional<std::int64_t> features;  // its feature count when the driver knows it cheaply
 };
 
-// The layers of the dataset at `path`, opened as ImportDataset opens it. Throws DatasetError.
+// The layers of the dataset at `path`, opened (and a shapefile's replacement undone) as
+// ImportDataset opens it. Throws DatasetError.
 std::vector<DatasetLayer> ListDatasetLayers(const std::string& path);
 
 // Loads the dataset at `path` into `tree` (as new top-level groups). Throws DatasetError; on an
-// error the groups added by this call are removed again, so the tree is left as it was.
+// error the groups added by this call are removed again, so the tree is left as it was. A
+// shapefile is read as one set of files: an interrupted replacement of it by an export of the
+// user's is undone first, and exports to its folder wait while its files are opened
+// (viewer/staging/replace_recovery.h); staging folders found and left are among the warnings.
 ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
                            const ImportOptions& options = {});
 

@@ -17,6 +17,7 @@
 #include <ogr_recordbatch.h>
 #include <ogrsf_frmts.h>
 
+#include "viewer/import/gdal_errors.h"
 #include "viewer/import/gdal_field_text.h"
 #include "viewer/import/gdal_import_geometry.h"
 #include "viewer/tree/attribute_text.h"
@@ -155,8 +156,7 @@ struct LayerBatches::State {
   std::vector<FieldColumn> columns;        // per field, in the layer's order
   bool hasGeometry = false;                // the stream carries a geometry column after the fields
   OwnedStream stream;                      // the layer's stream
-  std::unique_ptr<OwnedArray> firstBatch;  // read by FirstFid, not yet handed to Run
-  bool firstRead = false;                  // FirstFid has read the first batch
+  std::unique_ptr<OwnedArray> firstBatch;  // read by Open, not yet handed to Run
   std::mutex scratchLock;                  // guards making and dropping scratch features
 
   // The next batch, or null at the end. Throws BatchReadError.
@@ -222,17 +222,33 @@ std::unique_ptr<LayerBatches> LayerBatches::Open(OGRLayer& layer, const Settings
     if (format != "z") return nullptr;
     state->hasGeometry = true;
   }
+  // Whether the stream reads this layer at all is what its first batch tells (empty batches are
+  // passed over); where it cannot, the feature reads can, and they report a failure of the
+  // source itself.
+  try {
+    do {
+      state->firstBatch = state->Next();
+    } while (state->firstBatch && state->firstBatch->array.length == 0);
+  } catch (const BatchReadError&) {
+    return nullptr;
+  }
   return std::unique_ptr<LayerBatches>(new LayerBatches(std::move(state)));
 }
 
 std::unique_ptr<OwnedArray> LayerBatches::State::Next() {
   auto batch = std::make_unique<OwnedArray>();
   ArrowArrayStream& s = stream.stream;
+  const ErrorCapture errors;
   if (s.get_next(&s, &batch->array) != 0) {
     const char* message = s.get_last_error(&s);
     throw BatchReadError(message && *message ? message : "the stream ended with an error");
   }
   if (!batch->array.release) return nullptr;
+  // A stream whose query failed reports the failure and hands out an empty batch in place of
+  // each batch it could not read, and never ends (GDAL 3.6's GeoPackage stream on a table whose
+  // FID, fields and geometry outnumber SQLite's function arguments, or on a page it cannot
+  // read). An empty batch is also what a stretch of deleted FIDs gives, but without a failure.
+  if (batch->array.length == 0 && errors.Failed()) throw BatchReadError(errors.Message());
   if (batch->array.n_children !=
       1 + static_cast<std::int64_t>(fieldCount) + (defn->GetGeomFieldCount()))
     throw BatchReadError("a batch does not hold the columns of the layer");
@@ -240,14 +256,7 @@ std::unique_ptr<OwnedArray> LayerBatches::State::Next() {
 }
 
 std::optional<std::int64_t> LayerBatches::FirstFid() {
-  State& s = *state_;
-  if (!s.firstRead) {
-    s.firstRead = true;
-    // Empty batches are passed over.
-    do {
-      s.firstBatch = s.Next();
-    } while (s.firstBatch && s.firstBatch->array.length == 0);
-  }
+  const State& s = *state_;
   if (!s.firstBatch) return std::nullopt;
   const ColumnView fid(s.firstBatch->array.children[0]);
   return fid.Valid(0) && fid.Value<std::int64_t>(0) != OGRNullFID ? fid.Value<std::int64_t>(0) : 0;
@@ -401,7 +410,6 @@ PreparedBatch LayerBatches::State::Prepare(const OwnedArray& batch, std::int64_t
 
 void LayerBatches::Run(std::string_view key, const std::function<void(PreparedBatch&)>& take) {
   State& s = *state_;
-  FirstFid();
   if (!s.firstBatch) return;
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
   const std::string keyText(key);

@@ -7,7 +7,10 @@
 // 64-bit integers, doubles and texts; a date, time or date-time, a 32-bit float, a boolean, a
 // binary or a list field leaves the layer to the feature reads (their typed columns drop what
 // the feature's text shows, a time zone or a calendar date as written, and GDAL 3.6's
-// GeoPackage stream gets booleans wrong).
+// GeoPackage stream gets booleans wrong). So is a layer whose stream fails on its first batch:
+// GDAL 3.6's GeoPackage stream cannot pass a table of more columns than SQLite's function
+// arguments (FID, fields and geometry over 127) and hands out empty batches with the failure,
+// without end.
 #pragma once
 
 #include <cstdint>
@@ -48,20 +51,21 @@ class LayerBatches {
     int labelField = -1;       // the field whose text labels each feature; -1 for none
   };
 
-  // The reader of `layer`, or null where its driver offers no fast stream or a field's typed
-  // column would not give what a feature read gives.
+  // The reader of `layer`, or null where its driver offers no fast stream, a field's typed
+  // column would not give what a feature read gives, or the stream fails on its first batch
+  // (which it reads).
   static std::unique_ptr<LayerBatches> Open(OGRLayer& layer, const Settings& settings);
   ~LayerBatches();
   LayerBatches(const LayerBatches&) = delete;
   LayerBatches& operator=(const LayerBatches&) = delete;
 
-  // The FID of the first feature (its index 0 when it has none), read with the first batch;
-  // nullopt for a layer without features. Throws BatchReadError.
+  // The FID of the first feature (its index 0 when it has none); nullopt for a layer without
+  // features. Asked before Run.
   std::optional<std::int64_t> FirstFid();
   // Reads every batch, prepares each on a worker thread with object IDs made from `key`, and
-  // hands them to `take` in order on the calling thread. A read error is thrown as a
-  // BatchReadError once every batch read before it has been handed over; an error from `take`
-  // ends the reading and is passed on.
+  // hands them to `take` in order on the calling thread. A read error (a failing batch, or an
+  // empty one that comes with a failure) is thrown as a BatchReadError once every batch read
+  // before it has been handed over; an error from `take` ends the reading and is passed on.
   void Run(std::string_view key, const std::function<void(PreparedBatch&)>& take);
 
  private:

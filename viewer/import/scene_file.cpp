@@ -319,6 +319,11 @@ class StrictBuilder {
 }  // namespace
 
 void LoadScene(ObjectTree& tree, std::string_view jsonText, std::string_view sourceName) {
+  // The JSON library takes a NUL byte for the end of the text: one inside a string would be
+  // reported without its place, and text after one would be passed over.
+  if (const std::size_t nul = jsonText.find('\0'); nul != std::string_view::npos)
+    throw SceneError(std::string(sourceName) + ": parse error at " + PlaceOf(jsonText, nul + 1) +
+                     ": a NUL byte (U+0000) is not allowed in a scene file");
   Json document;
   StrictBuilder builder(document);
   if (!Json::sax_parse(jsonText.begin(), jsonText.end(), &builder))

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "viewer/import/scene_file.h"
+#include "viewer/staging/replace_recovery.h"
 
 namespace vx::viewer {
 
@@ -23,6 +24,12 @@ std::optional<std::string> ReadSceneFile(const std::filesystem::path& path) {
 }
 
 LoadedSource LoadSource(ObjectTree& tree, const std::string& path, const ImportOptions& options) {
+  // A shapefile that an interrupted export moved aside is put back before it is looked for.
+  try {
+    const ShapefileReading putBack(path);
+  } catch (const UnfinishedReplacement& e) {
+    throw SourceError("Cannot open '" + path + "': " + e.what());
+  }
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) throw SourceError(path + ": no such file");
   LoadedSource loaded;

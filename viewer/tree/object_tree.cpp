@@ -771,9 +771,9 @@ ItemId ObjectTree::FindByName(std::string_view name) const {
 std::string ObjectTree::ClientData(ItemId id, std::string_view key) const {
   const Item* item = Live(id);
   if (!item || !(item->flags & kHasClientData)) return {};
-  for (const auto& [k, text] : clientData_.at(id))
-    if (k == key) return text;
-  return {};
+  const KeyValues& values = clientData_.at(id);
+  const auto found = values.find(key);
+  return found == values.end() ? std::string() : found->second;
 }
 
 void ObjectTree::SetClientData(ItemId id, std::string_view key, std::string_view text) {
@@ -781,20 +781,18 @@ void ObjectTree::SetClientData(ItemId id, std::string_view key, std::string_view
   if (!item) return;
   if (recorder_) {
     std::optional<std::string> old;
-    if (item->flags & kHasClientData)
-      for (const auto& [k, t] : clientData_[id])
-        if (k == key) old = t;
+    if (item->flags & kHasClientData) {
+      const KeyValues& values = clientData_[id];
+      if (const auto found = values.find(key); found != values.end()) old = found->second;
+    }
     recorder_->ClientDataChanged(id, key, old, text);
   }
   item->flags |= kHasClientData;
   KeyValues& values = clientData_[id];
-  for (auto& [k, t] : values) {
-    if (k == key) {
-      t.assign(text);
-      return;
-    }
-  }
-  values.emplace_back(std::string(key), std::string(text));
+  if (const auto found = values.find(key); found != values.end())
+    found->second.assign(text);
+  else
+    values.emplace(std::string(key), std::string(text));
 }
 
 std::optional<double> ObjectTree::LayerParam(ItemId id, std::int32_t code) const {
@@ -863,7 +861,7 @@ void ObjectTree::EraseClientData(ItemId id, std::string_view key) {
   Item* item = Live(id);
   if (!item || !(item->flags & kHasClientData)) return;
   KeyValues& values = clientData_[id];
-  std::erase_if(values, [key](const auto& entry) { return entry.first == key; });
+  if (const auto found = values.find(key); found != values.end()) values.erase(found);
   if (values.empty()) {
     clientData_.erase(id);
     item->flags &= static_cast<std::uint8_t>(~kHasClientData);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -288,7 +289,15 @@ class ObjectTree {
     double y = 0;
     RecordArena::Position record = 0;
   };
-  using KeyValues = std::vector<std::pair<std::string, std::string>>;
+  // Hashes a key given as any text, so that a lookup by view makes no string.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  // An item's client data: key -> text, looked up by hash (a scene may give one item many keys).
+  using KeyValues = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
   using Params = std::vector<std::pair<std::int32_t, double>>;
 
   // The live item `id`, or nullptr.

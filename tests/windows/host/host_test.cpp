@@ -308,6 +308,50 @@ TEST_F(HostTest, WithADashTheScriptComesFromStandardInput) {
             fromInput.err.end());
 }
 
+TEST_F(HostTest, EachLayerShowsItsOwnColumnsWhateverCameBefore) {
+  // Layers of many fields, of few, and one that shares the first fields of another: the table's
+  // headers, read from the list view, are the layer's own after every assignment.
+  const auto fields = [](const std::string& stem, int count, int shared) {
+    std::vector<std::string> names;
+    for (int f = 0; f < count; ++f)
+      names.push_back((f < shared ? "F" : stem) + std::to_string(f));
+    return names;
+  };
+  const std::map<std::string, std::vector<std::string>> layers = {{"Wide", fields("W", 300, 0)},
+                                                                  {"Narrow", fields("N", 2, 0)},
+                                                                  {"Half", fields("H", 310, 150)}};
+  std::string scene = "{\"layers\": [";
+  for (const auto& [name, names] : layers) {
+    std::string text = "<FieldsData>";
+    for (const std::string& n : names)
+      text += "<" + n + " t=\\\"1,8\\\">7</" + n + ">";
+    text += "</FieldsData>";
+    scene += (scene.back() == '[' ? "" : ", ") + std::string("{\"group\": \"") + name +
+             "\", \"children\": [{\"object\": \"" + name +
+             ":1\", \"x\": 1, \"y\": 2, \"text\": \"" + text + "\"}]}";
+  }
+  scene += "]}";
+  const std::vector<std::string> order = {"Wide", "Narrow", "Half", "Wide", "Half", "Narrow"};
+  std::string script;
+  for (const std::string& layer : order)
+    script += "layer " + layer + "\nprint table\n";
+  const HostRun run =
+      RunCommand(scratch, {L"--script", scratch.Write(L"layers.vxs", script).wstring(),
+                           scratch.Write(L"layers.json", scene).wstring()});
+  ASSERT_EQ(run.status, 0u);
+  std::vector<std::vector<std::string>> headers;
+  for (const std::string& line : run.out)
+    if (line.rfind("Selected\t", 0) == 0) headers.push_back(Split(line, '\t'));
+  ASSERT_EQ(headers.size(), order.size() + 1);  // and the table printed at the end
+  for (std::size_t i = 0; i <= order.size(); ++i) {
+    const std::string& layer = order[std::min(i, order.size() - 1)];
+    std::vector<std::string> expected = {"Selected", "ObjID", "AnnotationID", "X", "Y"};
+    for (const std::string& n : layers.at(layer))
+      expected.push_back(n);
+    EXPECT_EQ(headers[i], expected) << "after layer " << layer << " (" << i << ")";
+  }
+}
+
 TEST_F(HostTest, ASessionQueriesSelectsShowsExclusiveAndLeavesAScreenshot) {
   const fs::path shot = scratch.path() / L"vxhost-session.png";
   const HostRun run = Script({L"--layer", L"Places", L"--query", L"[pop] > 1000000", L"--select",
