@@ -9,7 +9,7 @@ namespace vx::qt {
 namespace {
 
 // The most boxes tried inside one polygon.
-constexpr std::size_t kInsideBoxes = 160;
+constexpr std::size_t kInsideBoxes = 400;
 
 }  // namespace
 
@@ -63,10 +63,10 @@ bool AreaRaster::Crosses(const QLineF& line, std::uint32_t number) const {
 }
 
 std::vector<QRectF> InsideBoxes(QPointF anchor, const QRectF& extent, QSizeF size) {
-  // Centres in steps of a quarter of the box along and half of it across, as far as the
+  // Centres in steps of an eighth of the box along and a quarter of it across, as far as the
   // polygon reaches, the nearest to the anchor first.
   const double w = size.width(), h = size.height();
-  const double stepX = std::max(1.0, w / 4), stepY = std::max(1.0, h / 2);
+  const double stepX = std::max(1.0, w / 8), stepY = std::max(1.0, h / 4);
   const int reachX =
       static_cast<int>(std::max(anchor.x() - extent.left(), extent.right() - anchor.x()) / stepX);
   const int reachY =

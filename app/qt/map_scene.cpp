@@ -645,7 +645,8 @@ QString MapScene::LabelText(const Label& label) const {
 ItemId MapScene::LabelItemOf(ItemId id) {
   const auto at = static_cast<std::size_t>(id);
   if (at >= labelItems_.size()) labelItems_.resize(static_cast<std::size_t>(tree_.LastId()) + 1, 0);
-  if (labelItems_[at] == 0) {
+  // Read again when the label it named is gone (another may have its object ID now).
+  if (labelItems_[at] == 0 || (labelItems_[at] > 1 && !tree_.Exists(labelItems_[at] - 1))) {
     const std::string label = AnnotationIdOf(tree_.AttributeText(id));
     labelItems_[at] = (label.empty() ? 0 : tree_.ItemOfObject(label)) + 1;
   }

@@ -172,7 +172,7 @@ class MapScene {
                   const LayerStyle& style, bool marked);
   void DrawPolygons(QImage& image, const viewer::Camera& camera) const;
   void DrawLabels(QImage& image, const viewer::Camera& camera);
-  // The label object the text of feature `id` names (0 when none), read once per feature.
+  // The label object the text of feature `id` names (0 when none), read once while it lives.
   ItemId LabelItemOf(ItemId id);
   // Where the label of polygon `shape` goes; nullopt when that cannot be told.
   const std::optional<LabelAnchor>& AnchorOf(Shape& shape);

@@ -270,9 +270,9 @@ TEST(StateLabels, LieInsideTheirStatesOrBesideThemWithALeader) {
   }
   ASSERT_EQ(labelNamed.size(), 56u);
   MapScene scene(tree);
-  // At 1000 pixels (about what the map has of a screen 1600 wide) every state named below has
-  // its label; at 640 the labels that do not fit in their states are fewer.
-  for (const QSize size : {QSize(1000, 600), QSize(640, 420)}) {
+  // At 800 pixels (the half of a screen 1600 wide the map keeps) every state named below has
+  // its label inside it; at 640 fewer labels fit in their states.
+  for (const QSize size : {QSize(800, 600), QSize(640, 420)}) {
     SCOPED_TRACE(std::to_string(size.width()) + " pixels wide");
     // The lower 48 states in view, as `--extent -125,24,-66,50` shows them.
     const double scale = std::max(59.0 / size.width(), 26.0 / size.height());
@@ -332,7 +332,7 @@ TEST(StateLabels, LieInsideTheirStatesOrBesideThemWithALeader) {
     for (const auto& [label, state] : stateOfLabel)
       EXPECT_FALSE(state->Intersects(&letters)) << tree.Name(label);
     // The states that went without a label have it inside them.
-    if (size.width() < 1000) continue;
+    if (size.width() < 800) continue;
     for (const char* name : {"Georgia", "Illinois", "Wisconsin", "Tennessee"}) {
       const ItemId label = labelNamed.at(name);
       EXPECT_TRUE(boxes.count(label) && !leaders.count(label)) << name;
