@@ -27,7 +27,7 @@ windows=false
 for group in "${@:-build}"; do
   case "$group" in
     build)
-      packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
+      packages+=(cmake ninja-build g++ libgdal-dev libgeos-dev libpugixml-dev nlohmann-json3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
                  fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth openbox x11-utils) ;;

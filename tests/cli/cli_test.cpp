@@ -401,7 +401,7 @@ TEST_F(CliTest, ActsOnTheSelectionFromTheCommandLine) {
             kExitOk)
       << err.str();
   EXPECT_EQ(ReadShapefile(shp).Column("Name"),
-            (std::vector<std::optional<std::string>>{"Ro\tme\\", "Paris"}));
+            (std::vector<std::optional<std::string>>{"Paris", "Ro\tme\\"}));
   EXPECT_EQ(err.str(), "count: 0 Objects selected\n");
 
   struct Case {
@@ -588,12 +588,12 @@ TEST_F(CliTest, ScriptsClickRowsPerformAndPrintTheEditSet) {
             "0\t1\tgroup\tCities\t1\n"
             "0\t5\tgroup\tRivers\t1\n"
             "0\t7\tgroup\tAttributeResult_\t1\n"
-            "1\t4\tfeature\ts\t1\n"
-            "1\t3\tfeature\tr\t1\n"
             "1\t2\tfeature\tp\t1\n"
+            "1\t3\tfeature\tr\t1\n"
+            "1\t4\tfeature\ts\t1\n"
             "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n");
   EXPECT_EQ(ReadShapefile(shp).Column("Name"),
-            (std::vector<std::optional<std::string>>{"Barcelona", "Paris"}));
+            (std::vector<std::optional<std::string>>{"Paris", "Barcelona"}));
   EXPECT_NE(err.str().find("No row 1 in a table of 0 rows"), std::string::npos) << err.str();
 }
 

@@ -135,7 +135,8 @@ TEST_F(PerformTest, GroupSelectedOnAPlainLayerAfterAQuery) {
   const ItemId group = Tree().FindByName("AttributeResult_[Pop] >= 2000 AND [Pop] <> 3000");
   ASSERT_NE(group, 0);
   EXPECT_EQ(Tree().Parent(group), 0);
-  EXPECT_EQ(ObjectsIn(group), (std::vector<std::string>{"c4", "c2"}));
+  // In the table's order, although the rows are visited from the last.
+  EXPECT_EQ(ObjectsIn(group), (std::vector<std::string>{"c2", "c4"}));
   EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c3"}));
   EXPECT_EQ(Tree().ClientData(group, "LayerBaseInfo"), "cities-schema");
   EXPECT_EQ(Tree().LayerParam(layer, 5300), group);
@@ -156,8 +157,8 @@ TEST_F(PerformTest, GroupSelectedOnAnAnnotatedLayerSplitsShapesAndAnnotations) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(Tree().Name(parts[0]), "Shape");
   EXPECT_EQ(Tree().Name(parts[1]), "Annotations");
-  EXPECT_EQ(ObjectsIn(parts[0]), (std::vector<std::string>{"t4", "t3", "t1"}));
-  EXPECT_EQ(ObjectsIn(parts[1]), (std::vector<std::string>{"l4", "l1"}));
+  EXPECT_EQ(ObjectsIn(parts[0]), (std::vector<std::string>{"t1", "t3", "t4"}));
+  EXPECT_EQ(ObjectsIn(parts[1]), (std::vector<std::string>{"l1", "l4"}));
   EXPECT_EQ(ObjectsIn(labels), (std::vector<std::string>{"l2", "l3"}));
   // The layer information comes from the layer group as assigned, not from its inner group.
   EXPECT_EQ(Tree().ClientData(group, "LayerBaseInfo"), "towns-schema");
@@ -185,8 +186,8 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXTree.GetClientData",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        true,
        {},
@@ -194,27 +195,27 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXTree.SetClientData",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        true,
        {},
        false},
       {"KXTree.CreateSubGroup",
        1,
-       {"Annotations", "t2", "t1"},
+       {"Annotations", "t1", "t2"},
        {},
-       {"l2", "l1"},
+       {"l1", "l2"},
        {},
        true,
        {},
        false},
-      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t2", "t1"}, {}, {"l1", "l2"}, true, {}, true},
+      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t1", "t2"}, {}, {"l1", "l2"}, true, {}, true},
       {"KXTree.GetLayer",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        false,
        {},
@@ -222,8 +223,8 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXItem.SetParam",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        false,
        {},
@@ -358,8 +359,8 @@ TEST_F(PerformTest, AFailingCallInTheRowLoopSkipsOnlyThatStep) {
       EXPECT_TRUE(Tree().Visible(Item("t3")));
     } else if (c.operation == "KXTree.MoveItem") {
       EXPECT_EQ(Tree().Parent(Item("t2")), features);
-      EXPECT_EQ(ObjectsNamed("Shape"), (std::vector<std::string>{"t3", "t1"}));
-      EXPECT_EQ(ObjectsNamed("Annotations"), (std::vector<std::string>{"l3", "l2", "l1"}));
+      EXPECT_EQ(ObjectsNamed("Shape"), (std::vector<std::string>{"t1", "t3"}));
+      EXPECT_EQ(ObjectsNamed("Annotations"), (std::vector<std::string>{"l1", "l2", "l3"}));
     } else {
       EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t2"}));
       EXPECT_TRUE(ObjectsIn(labels).empty());
