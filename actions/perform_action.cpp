@@ -89,15 +89,27 @@ struct VXSearch::ActionRun {
     std::string_view confirmTitle = {};  // the Yes/No question asked first (No ends the action)
     std::string_view confirmText = {};
     bool (ActionRun::*prepare)() = nullptr;  // before the host is suspended; false ends it
-    void (ActionRun::*row)(const Row& row) = nullptr;  // the effect on a row not skipped
-    void (ActionRun::*finish)() = nullptr;             // after the rows; its failure is shown
+    // The rows visited (step 8) with the action's effect on each row not skipped, made by
+    // VisitRows<EFFECT>; without an effect the rows are only mapped.
+    void (ActionRun::*visitRows)(bool everyRow) = &ActionRun::VisitRows<&ActionRun::NoEffect>;
+    void (ActionRun::*finish)() = nullptr;   // after the rows; its failure is shown
     void (ActionRun::*abandon)() = nullptr;  // when an error leaves the action before finish
   };
 
-  explicit ActionRun(VXSearch& p) : panel(p) {}
+  explicit ActionRun(VXSearch& p) : panel(p), list(p.ListView1), tree(p.KXTreeRef.get()) {}
 
   // The action of `code`; one with nothing of its own for a code no Perform entry has.
   static const Action& Of(std::int16_t code);
+
+  // What an action does to a row not skipped.
+  using RowEffect = void (ActionRun::*)(const Row& row);
+  // The effect of an action that has none of its own on a row.
+  void NoEffect(const Row&) {}
+  // Step 8: the rows from the last to the first (every row when `everyRow`, else the selected
+  // ones) mapped to their items, and `Effect` applied to each row not skipped. Made once per
+  // effect, so that the loop calls the effect directly rather than through a pointer per row.
+  template <RowEffect Effect>
+  void VisitRows(bool everyRow);
 
   // ---- Group Selected
   // The result group and its subgroups, each failing call skipped.
@@ -118,10 +130,13 @@ struct VXSearch::ActionRun {
   void AbandonExport();
 
   // ---- Show Exclusive, Hide Exclusive
-  void ShowRow(const Row& r) { SetVisibility(r, panel.ListView1.Selected(r.row)); }
-  void HideRow(const Row& r) { SetVisibility(r, !panel.ListView1.Selected(r.row)); }
+  void ShowRow(const Row& r) { SetVisibility(r, list.Selected(r.row)); }
+  void HideRow(const Row& r) { SetVisibility(r, !list.Selected(r.row)); }
   // Shows (or hides) the row's object and annotation.
-  void SetVisibility(const Row& r, bool show);
+  void SetVisibility(const Row& r, bool show) {
+    Skipping([&] { tree->SetVisibility(r.object, show ? 1 : 0); });
+    if (r.annotated) Skipping([&] { tree->SetVisibility(r.annotation, show ? 1 : 0); });
+  }
 
   // ---- Edit, Edit Annotations
   // The edit list, as long as the table.
@@ -144,6 +159,8 @@ struct VXSearch::ActionRun {
   void ClearCount();
 
   VXSearch& panel;
+  forms::ListView& list;                      // the panel's result table
+  KXTree* tree;                               // the host's tree
   std::int64_t rows = 0;                      // the table's rows when the loop began
   std::vector<bool> removed;                  // the rows that leave the table (empty: none)
   ResultTargets targets;                      // Group Selected: where items go
@@ -155,35 +172,68 @@ struct VXSearch::ActionRun {
   std::string noticeTitle;                    // ... under this title
 };
 
+template <VXSearch::ActionRun::RowEffect Effect>
+void VXSearch::ActionRun::VisitRows(bool everyRow) {
+  KXCreator* creator = panel.KXCreatorRef.get();
+  rows = list.RowCount();
+  // The selected rows' texts are scattered over the table's memory: each is fetched a few
+  // rows before its turn.
+  constexpr std::int64_t kFetchAhead = 32;
+  for (std::int64_t row = rows; row >= 1; --row) {
+    list.PrefetchIfSelected(row - kFetchAhead);
+    bool skipped = false;
+    Row r{row, 0, 0, panel.HasAnnotations};
+    const bool selected = list.Selected(row);
+    if (selected || everyRow) {
+      if (!Skipping([&] { r.object = creator->ObjectIDToItemID(list.RowText(row)); }))
+        skipped = true;
+      if (r.annotated) {
+        std::string_view annotationId;
+        if (!Skipping([&] { annotationId = list.SubItem(row, 1); }) || annotationId.empty())
+          r.annotated = false;
+        else if (!Skipping([&] { r.annotation = creator->ObjectIDToItemID(annotationId); }))
+          r.annotated = false;
+      }
+    } else {
+      skipped = true;
+    }
+    if (!skipped) (this->*Effect)(r);
+  }
+}
+
 const VXSearch::ActionRun::Action& VXSearch::ActionRun::Of(std::int16_t code) {
   static constexpr Action kActions[] = {
-      {.code = PerformEntryOf("ShowExclusive").code, .exclusive = true, .row = &ActionRun::ShowRow},
-      {.code = PerformEntryOf("HideExclusive").code, .exclusive = true, .row = &ActionRun::HideRow},
+      {.code = PerformEntryOf("ShowExclusive").code,
+       .exclusive = true,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::ShowRow>},
+      {.code = PerformEntryOf("HideExclusive").code,
+       .exclusive = true,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::HideRow>},
       // No effect of its own: the driver's common steps only.
       {.code = PerformEntryOf("CopyCollection").code},
       {.code = PerformEntryOf("MoveCollection").code,
        .confirmTitle = kMoveTitle,
        .confirmText = kMoveText,
        .prepare = &ActionRun::PrepareResultGroup,
-       .row = &ActionRun::GroupRow,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::GroupRow>,
        .finish = &ActionRun::FinishGroup},
       {.code = PerformEntryOf("ExportResult").code,
        .prepare = &ActionRun::PrepareExportPlan,
-       .row = &ActionRun::ExportRow,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::ExportRow>,
        .finish = &ActionRun::FinishExport,
        .abandon = &ActionRun::AbandonExport},
       {.code = PerformEntryOf("Edit").code,
        .prepare = &ActionRun::PrepareEditList,
-       .row = &ActionRun::EditRow,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::EditRow>,
        .finish = &ActionRun::FinishEdit},
       {.code = PerformEntryOf("EditAnnotations").code,
        .prepare = &ActionRun::PrepareEditList,
-       .row = &ActionRun::EditAnnotationRow,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::EditAnnotationRow>,
        .finish = &ActionRun::FinishEdit},
       {.code = PerformEntryOf("Delete").code,
        .confirmTitle = kDeleteTitle,
        .confirmText = kDeleteText,
-       .row = &ActionRun::DeleteRow,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::DeleteRow>,
        .finish = &ActionRun::FinishDelete},
   };
   // Every entry of the Perform menu has its action, and no code has two.
@@ -203,23 +253,22 @@ const VXSearch::ActionRun::Action& VXSearch::ActionRun::Of(std::int16_t code) {
 }
 
 bool VXSearch::ActionRun::PrepareResultGroup() {
-  KXTree& tree = *panel.KXTreeRef;
   const std::string& baseLayer = panel.BaseLayerID;
   ItemId group = 0;
   std::string layerInfo;
   Keeping(targets.objectsFailure,
-          [&] { group = tree.CreateGroup(std::string(kResultGroupPrefix) + panel.LastQuery, 0); });
-  Skipping([&] { layerInfo = tree.GetClientData(ToItemId(baseLayer), kLayerBaseInfo); });
-  Skipping([&] { tree.SetClientData(group, kLayerBaseInfo, layerInfo); });
+          [&] { group = tree->CreateGroup(std::string(kResultGroupPrefix) + panel.LastQuery, 0); });
+  Skipping([&] { layerInfo = tree->GetClientData(ToItemId(baseLayer), kLayerBaseInfo); });
+  Skipping([&] { tree->SetClientData(group, kLayerBaseInfo, layerInfo); });
   targets.objects = group;
   if (panel.HasAnnotations) {
     // Without "Shape" the objects go into the result group itself.
-    Skipping([&] { targets.objects = tree.CreateSubGroup("Shape", group); });
+    Skipping([&] { targets.objects = tree->CreateSubGroup("Shape", group); });
     Keeping(targets.annotationsFailure,
-            [&] { targets.annotations = tree.CreateSubGroup("Annotations", group); });
+            [&] { targets.annotations = tree->CreateSubGroup("Annotations", group); });
   }
   std::shared_ptr<KXItem> layer;
-  Skipping([&] { layer = tree.GetLayer(ToItemId(baseLayer)); });
+  Skipping([&] { layer = tree->GetLayer(ToItemId(baseLayer)); });
   Skipping([&] {
     if (!layer) Raise(err::kObjectNotSet);
     layer->SetParam(kResultGroupParam, Variant(group));
@@ -234,12 +283,11 @@ void VXSearch::ActionRun::GroupRow(const Row& r) {
     missingTarget = MissingGroup(targets.objectsFailure);
     return;
   }
-  KXTree& tree = *panel.KXTreeRef;
-  Skipping([&] { tree.MoveItem(r.object, targets.objects); });
+  Skipping([&] { tree->MoveItem(r.object, targets.objects); });
   if (r.annotated && targets.annotations == 0 && !missingTarget)
     missingTarget = MissingGroup(targets.annotationsFailure);
   if (r.annotated && targets.annotations != 0)
-    Skipping([&] { tree.MoveItem(r.annotation, targets.annotations); });
+    Skipping([&] { tree->MoveItem(r.annotation, targets.annotations); });
   RemoveRow(r.row);
 }
 
@@ -258,8 +306,7 @@ bool VXSearch::ActionRun::PrepareExportPlan() {
 void VXSearch::ActionRun::ExportRow(const Row& r) {
   // Without an export group there is nowhere to gather the object: a move into item 0 would
   // put it at the top of the tree, where nothing moves it back.
-  if (plan->exportGroup != 0)
-    Skipping([&] { panel.KXTreeRef->MoveItem(r.object, plan->exportGroup); });
+  if (plan->exportGroup != 0) Skipping([&] { tree->MoveItem(r.object, plan->exportGroup); });
 }
 
 void VXSearch::ActionRun::FinishExport() {
@@ -277,14 +324,8 @@ void VXSearch::ActionRun::AbandonExport() {
   }
 }
 
-void VXSearch::ActionRun::SetVisibility(const Row& r, bool show) {
-  KXTree& tree = *panel.KXTreeRef;
-  Skipping([&] { tree.SetVisibility(r.object, show ? 1 : 0); });
-  if (r.annotated) Skipping([&] { tree.SetVisibility(r.annotation, show ? 1 : 0); });
-}
-
 bool VXSearch::ActionRun::PrepareEditList() {
-  editList.resize(static_cast<std::size_t>(panel.ListView1.RowCount()));
+  editList.resize(static_cast<std::size_t>(list.RowCount()));
   return true;
 }
 
@@ -292,13 +333,12 @@ void VXSearch::ActionRun::FinishEdit() {
   if (collected == 0) return;
   editList.resize(collected);
   collected = 0;
-  panel.KXTreeRef->EditItems(Variant(std::move(editList)));
+  tree->EditItems(Variant(std::move(editList)));
 }
 
 void VXSearch::ActionRun::DeleteRow(const Row& r) {
-  KXTree& tree = *panel.KXTreeRef;
-  Skipping([&] { tree.DeleteItem(r.object); });
-  if (r.annotated) Skipping([&] { tree.DeleteItem(r.annotation); });
+  Skipping([&] { tree->DeleteItem(r.object); });
+  if (r.annotated) Skipping([&] { tree->DeleteItem(r.annotation); });
   RemoveRow(r.row);
 }
 
@@ -345,33 +385,11 @@ void VXSearch::PerformAction(std::int16_t code) {
   PointerGuard hourglass(ui_, kPointerHourglass);
   if (!actionParam) actionParam.emplace(*KXRenderRef, false);
 
-  // 8. The rows from the last to the first, every failing call skipped. Rows leave the table
-  // in one pass after the loop: removing row i never moves the rows 1 to i - 1 still to be
-  // visited, so the result is that of removing each row as it is visited.
-  run.rows = ListView1.RowCount();
-  // The selected rows' texts are scattered over the table's memory: each is fetched a few
-  // rows before its turn.
-  constexpr std::int64_t kFetchAhead = 32;
-  for (std::int64_t row = run.rows; row >= 1; --row) {
-    ListView1.PrefetchIfSelected(row - kFetchAhead);
-    bool skipped = false;
-    ActionRun::Row r{row, 0, 0, HasAnnotations};
-    const bool selected = ListView1.Selected(row);
-    if (selected || action.exclusive) {
-      if (!Skipping([&] { r.object = KXCreatorRef->ObjectIDToItemID(ListView1.RowText(row)); }))
-        skipped = true;
-      if (r.annotated) {
-        std::string_view annotationId;
-        if (!Skipping([&] { annotationId = ListView1.SubItem(row, 1); }) || annotationId.empty())
-          r.annotated = false;
-        else if (!Skipping([&] { r.annotation = KXCreatorRef->ObjectIDToItemID(annotationId); }))
-          r.annotated = false;
-      }
-    } else {
-      skipped = true;
-    }
-    if (!skipped && action.row) (run.*action.row)(r);
-  }
+  // 8. The rows from the last to the first (VisitRows), every failing call skipped, with the
+  // action's effect on each row not skipped. Rows leave the table in one pass after the loop:
+  // removing row i never moves the rows 1 to i - 1 still to be visited, so the result is that of
+  // removing each row as it is visited.
+  (run.*action.visitRows)(action.exclusive);
   if (!run.removed.empty()) Skipping([&] { ListView1.RemoveRows(run.removed); });
 
   // 9 to 11. The action's finish: the export (9), the hand-over of the edit list (10), the
