@@ -2,9 +2,11 @@
 // of the host calls, failing calls, the result group and the edit list.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions_fixture.h"
+#include "control/perform_entries.h"
 
 namespace vx::testing {
 namespace {
@@ -480,6 +482,51 @@ TEST_F(PerformTest, AFailureBeforeTheLoopEndsTheActionWithNothingLeftSuspended) 
   EXPECT_TRUE(ui.messages.empty());
   ExpectAtRest();
   EXPECT_EQ(host->RenderParam(500), Variant(std::int16_t{0}));
+}
+
+// Each entry of the Perform menu: the name command lines and scripts choose it by, its menu
+// control, the caption the menu shows, the action code it runs and when a user can choose it.
+TEST_F(PerformTest, EachEntryHasItsNameCaptionCodeAndAvailability) {
+  const struct {
+    std::string_view name, control, caption;
+    std::int16_t code;
+    bool shown, plain, annotated;  // shown; enabled on a plain layer, on an annotated one
+  } expected[] = {
+      {"show", "ShowExclusive", "Show Exclusive", 0, true, true, true},
+      {"hide", "HideExclusive", "Hide Exclusive", 1, true, true, true},
+      {"copy", "CopyCollection", "Copy Selected", 2, false, false, false},
+      {"group", "MoveCollection", "Group Selected", 3, true, true, true},
+      {"export", "ExportResult", "Export ...", 4, true, true, true},
+      {"edit", "Edit", "Edit ...", 5, true, true, true},
+      {"annotations", "EditAnnotations", "Edit Annotations ...", 6, true, false, true},
+      {"delete", "Delete", "Delete", 7, true, true, true},
+  };
+  ASSERT_EQ(std::size(kPerformEntries), std::size(expected));
+  PlainLayer(1);
+  const std::vector<forms::Control*> plainMenu = Panel().PerformEntries();
+  std::vector<bool> enabledOnPlain;
+  for (const forms::Control* c : plainMenu)
+    enabledOnPlain.push_back(c->Enabled());
+  AnnotatedLayer(1);
+  const std::vector<forms::Control*> menu = Panel().PerformEntries();
+  ASSERT_EQ(menu.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& x = expected[i];
+    SCOPED_TRACE(x.name);
+    const PerformEntry* entry = FindPerformEntry(x.name);
+    ASSERT_EQ(entry, &kPerformEntries[i]);
+    EXPECT_EQ(entry->control, x.control);
+    EXPECT_EQ(entry->caption, x.caption);
+    EXPECT_EQ(entry->code, x.code);
+    // The menu shows it at its place, under its caption, as the form declares its control.
+    EXPECT_EQ(menu[i], Panel().FindControl(x.control));
+    EXPECT_EQ(menu[i]->Caption(), x.caption);
+    EXPECT_EQ(menu[i]->Visible(), x.shown);
+    EXPECT_EQ(enabledOnPlain[i], x.plain);
+    EXPECT_EQ(menu[i]->Enabled(), x.annotated);
+  }
+  EXPECT_EQ(FindPerformEntry("Delete"), nullptr);
+  EXPECT_EQ(kPerformNameList, "show|hide|copy|group|export|edit|annotations|delete");
 }
 
 TEST_F(PerformTest, ThePerformMenuRunsTheChosenEntryWhenItCanBeChosen) {
