@@ -39,6 +39,8 @@ constexpr Option kTable[] = {
     {OptionId::kExtent, "--extent", "MINX,MINY,MAXX,MAXY", ValueKind::kText, kViewer},
     {OptionId::kSort, "--sort", "COLUMN[:desc]", ValueKind::kText, kViewer},
     {OptionId::kIdentify, "--identify", "X,Y", ValueKind::kText, kViewer},
+    {OptionId::kValues, "--values", "FIELD", ValueKind::kText, kViewer},
+    {OptionId::kStatistics, "--statistics", "FIELD", ValueKind::kText, kViewer},
     {OptionId::kScreenshot, "--screenshot", "DIR", ValueKind::kFolder, kViewer},
     {OptionId::kScreenshot, "--screenshot", "FILE", ValueKind::kFile, kHost},
     {OptionId::kInterfaceLog, "--interface-log", "FILE", ValueKind::kFile, kHost},
@@ -85,7 +87,9 @@ const ProgramInfo kPrograms[] = {
      "button and --perform a Perform menu entry; one that reports a failure makes the exit\n"
      "status 1.\n"
      "--extent shows that part of the map, --sort sorts the result table by a column and\n"
-     "--identify shows the fields of the feature at map point X,Y.\n"
+     "--identify shows the fields of the feature at map point X,Y. --values chooses FIELD in\n"
+     "the panel's field list, which shows its values in Field Values, and --statistics shows\n"
+     "the Statistics of FIELD.\n"
      "--screenshot saves viewer.png and panel.png into DIR once that is done, with state.json\n"
      "(what the windows show), then quits. Without a user at the screen, questions are\n"
      "answered with --answer (yes unless told) and the save dialog returns --output.\n"},

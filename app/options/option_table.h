@@ -46,6 +46,8 @@ enum class OptionId : std::uint8_t {
   kExtent,
   kSort,
   kIdentify,
+  kValues,
+  kStatistics,
   kScreenshot,
   kInterfaceLog,
   kEval,

@@ -97,11 +97,23 @@ DockWidths ShareDockWidths(QMainWindow& window, int width, const Docks& docks,
       window.splitDockWidget(&docks.panel, &docks.tree, Qt::Vertical);
       window.tabifyDockWidget(&docks.tree, &docks.identify);
     }
+    if (!window.tabifiedDockWidgets(&docks.tree).contains(&docks.values)) {
+      window.tabifyDockWidget(&docks.identify, &docks.values);
+      window.tabifyDockWidget(&docks.values, &docks.statistics);
+      docks.tree.raise();
+    }
     const int quarter = std::max(1, window.height() / 4);
     window.resizeDocks({&docks.panel, &docks.tree}, {3 * quarter, quarter}, Qt::Vertical);
     window.resizeDocks({&docks.panel}, {plan.panel}, Qt::Horizontal);
   } else {
     window.resizeDocks({&docks.tree, &docks.panel}, {plan.tree, plan.panel}, Qt::Horizontal);
+    const int under = window.height() * kFieldDocksShare / 100;
+    window.resizeDocks({&docks.panel, &docks.values}, {window.height() - under, under},
+                       Qt::Vertical);
+    // Side by side under the panel, with the splitter between them.
+    const int values = (plan.panel - needs.separator) * 2 / 5;
+    window.resizeDocks({&docks.values, &docks.statistics},
+                       {values, plan.panel - needs.separator - values}, Qt::Horizontal);
   }
   return plan;
 }

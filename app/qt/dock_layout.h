@@ -19,6 +19,8 @@ inline constexpr int kTreeMinimum = 100;
 // The least share of the window's width the map keeps, in percent, where the panel needs more
 // than half to show its query composer whole.
 inline constexpr int kMapLeast = 45;
+// The share of the panel's column Field Values and Statistics take under it, in percent.
+inline constexpr int kFieldDocksShare = 40;
 
 // What the plan starts from, in pixels.
 struct DockNeeds {
@@ -45,9 +47,11 @@ DockWidths PlanDockWidths(const DockNeeds& needs);
 
 // The docks of the main window that the plan places.
 struct Docks {
-  QDockWidget& tree;      // the object tree's
-  QDockWidget& identify;  // Identify Results', kept with the tree
-  QDockWidget& panel;     // the search panel's
+  QDockWidget& tree;        // the object tree's
+  QDockWidget& identify;    // Identify Results', kept with the tree
+  QDockWidget& panel;       // the search panel's
+  QDockWidget& values;      // Field Values, under the panel
+  QDockWidget& statistics;  // Statistics, beside Field Values
 };
 
 // The widest the tree's dock may be beside `panel`'s (both docked on the sides) with the map
@@ -56,7 +60,9 @@ int TreeRoom(const QMainWindow& window, const QDockWidget& panel);
 
 // Plans the widths for `window` at `width` pixels (the tree wanting its longest shown name
 // whole) and gives them to the docks: beside one another, or the tree and Identify Results
-// under the panel. Returns the plan.
+// under the panel. Field Values and Statistics go under the panel beside one another, in
+// kFieldDocksShare of its column's height, or, where the tree goes under the panel, in the
+// tabs with it and Identify Results. Returns the plan.
 DockWidths ShareDockWidths(QMainWindow& window, int width, const Docks& docks,
                            const PanelWindow& panel, const QTreeView& tree);
 

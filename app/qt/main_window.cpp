@@ -26,6 +26,7 @@
 
 #include "app/qt/bundled_data.h"
 #include "app/qt/dock_layout.h"
+#include "app/qt/field_docks.h"
 #include "app/qt/identify_panel.h"
 #include "app/qt/map_space.h"
 #include "app/qt/map_view.h"
@@ -69,6 +70,7 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
       panelScroll_(new QScrollArea(panelDock_)),
       identifyDock_(new QDockWidget(QStringLiteral("Identify Results"), this)),
       identify_(new IdentifyPanel(identifyDock_)),
+      fields_(nullptr),
       start_(new StartPanel(map_)),
       selection_(new QLabel(this)),
       scale_(new QLabel(this)),
@@ -134,6 +136,8 @@ MainWindow::MainWindow(viewer::ViewerHost& host, VXSearch& panel, PanelWindow& p
   panelDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                           QDockWidget::DockWidgetClosable);
   addDockWidget(Qt::RightDockWidgetArea, panelDock_);
+  // Field Values and Statistics under the panel.
+  fields_ = new FieldDocks(panel_, panelWindow_, *this, *panelDock_);
   // What the identify tool finds, under the tree; shown once something is identified.
   identifyDock_->setObjectName(QStringLiteral("IdentifyDock"));
   identifyDock_->setWidget(identify_);
@@ -213,10 +217,16 @@ void MainWindow::ShowWithLayout(bool fresh) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
   setGeometry(area);
-  ShareDockWidths(*this, area.width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
-                  *treeView_);
+  ShareWidths(area.width());
   fitTreeOnLoad_ = true;
   showMaximized();
+}
+
+void MainWindow::ShareWidths(int width) {
+  ShareDockWidths(
+      *this, width,
+      {*layersDock_, *identifyDock_, *panelDock_, fields_->ValuesDock(), fields_->StatisticsDock()},
+      panelWindow_, *treeView_);
 }
 
 void MainWindow::RaiseFloatingPanel() {
@@ -323,6 +333,12 @@ void MainWindow::BuildMenus() {
   QAction* showIdentify = identifyDock_->toggleViewAction();
   showIdentify->setText(QStringLiteral("&Identify Results"));
   view->addAction(showIdentify);
+  QAction* showValues = fields_->ValuesDock().toggleViewAction();
+  showValues->setText(QStringLiteral("Field &Values"));
+  view->addAction(showValues);
+  QAction* showStatistics = fields_->StatisticsDock().toggleViewAction();
+  showStatistics->setText(QStringLiteral("S&tatistics"));
+  view->addAction(showStatistics);
   view->addAction(&panelWindow_.Table().SelectedOnlyAction());
   view->addSeparator();
   basemapAction_ = view->addAction(QStringLiteral("&Basemap"), this, [this](bool shown) {
@@ -762,8 +778,7 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
   }
   if (fitTreeOnLoad_) {
     fitTreeOnLoad_ = false;
-    ShareDockWidths(*this, width(), {*layersDock_, *identifyDock_, *panelDock_}, panelWindow_,
-                    *treeView_);
+    ShareWidths(width());
   }
   sources_.Add(added, QString::fromStdString(path));
   if (keepSettings_) {

@@ -33,6 +33,7 @@ class QTreeView;
 
 namespace vx::qt {
 
+class FieldDocks;
 class IdentifyPanel;
 class MapView;
 class ObjectTreeModel;
@@ -93,6 +94,8 @@ class MainWindow : public QMainWindow {
   QDockWidget& PanelDock() const { return *panelDock_; }
   QDockWidget& IdentifyDock() const { return *identifyDock_; }
   IdentifyPanel& Identify() const { return *identify_; }
+  // Field Values and Statistics.
+  FieldDocks& Fields() const { return *fields_; }
   StartPanel& Start() const { return *start_; }
   // The identify tool (Tools > Identify).
   QAction& IdentifyTool() const { return *identifyAction_; }
@@ -114,6 +117,8 @@ class MainWindow : public QMainWindow {
  private:
   // Brings a floating panel restored with the layout above the main window.
   void RaiseFloatingPanel();
+  // Shares `width` pixels between the map and the docks, as on a first start.
+  void ShareWidths(int width);
   // Builds the menus, the tool bar and the tree's context menu.
   void BuildMenus();
   // Enables the commands on the tree's current item for what it is.
@@ -165,6 +170,7 @@ class MainWindow : public QMainWindow {
   QScrollArea* panelScroll_;
   QDockWidget* identifyDock_;
   IdentifyPanel* identify_;
+  FieldDocks* fields_;
   StartPanel* start_;  // what the empty map offers
   QAction* undoAction_ = nullptr;
   QAction* redoAction_ = nullptr;

@@ -35,6 +35,23 @@ std::optional<double> CellNumber(std::string_view cell) {
   return value;
 }
 
+std::uint64_t FoldedHead(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
+    head |= std::uint64_t{static_cast<unsigned char>(AsciiLower(text[i]))} << (56 - 8 * i);
+  return head;
+}
+
+int CompareFolded(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto ca = static_cast<unsigned char>(AsciiLower(a[i]));
+    const auto cb = static_cast<unsigned char>(AsciiLower(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 void RowOrder::Clear() {
   order_.clear();
   inverse_.clear();
@@ -109,13 +126,9 @@ void RowOrder::SortTexts(const forms::ListView& list, int column) {
       empty.push_back(row);
       continue;
     }
-    Key key{0, folded.size(), static_cast<std::uint32_t>(cell.size()), row};
-    for (std::size_t i = 0; i < cell.size(); ++i) {
-      const auto c = static_cast<unsigned char>(AsciiLower(cell[i]));
-      folded.push_back(static_cast<char>(c));
-      if (i < 8) key.head |= std::uint64_t{c} << (56 - 8 * i);
-    }
-    keys.push_back(key);
+    keys.push_back({FoldedHead(cell), folded.size(), static_cast<std::uint32_t>(cell.size()), row});
+    for (const char c : cell)
+      folded.push_back(AsciiLower(c));
   }
   // -1, 0 or 1 as the key of `a` orders before, with or after that of `b`.
   const auto compare = [&folded](const Key& a, const Key& b) {

@@ -52,4 +52,11 @@ class RowOrder {
 // The number a cell reads as (blanks around it allowed); nullopt for empty and other text.
 std::optional<double> CellNumber(std::string_view cell);
 
+// The first eight bytes of `text` with ASCII letters in lower case, big-endian, zeros after its
+// end: a number that orders as those bytes do.
+std::uint64_t FoldedHead(std::string_view text);
+// -1, 0 or 1 as `a` orders before, with or after `b`, byte by byte with ASCII letters in lower
+// case (the order the table sorts texts in).
+int CompareFolded(std::string_view a, std::string_view b);
+
 }  // namespace vx::qt

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "app/options/command_line.h"
+#include "app/qt/field_docks.h"
 #include "app/qt/form_style.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
@@ -86,8 +87,10 @@ std::variant<ViewerOptions, int> ReadViewerOptions(const std::vector<std::string
     }
     o.sortColumn = column;
   }
+  o.values = line.Value(OptionId::kValues);
+  o.statistics = line.Value(OptionId::kStatistics);
   if (o.operand.empty() && (!o.layer.empty() || o.query || o.annotate || o.select || o.perform ||
-                            o.extent || o.sortColumn || o.identify))
+                            o.extent || o.sortColumn || o.identify || o.values || o.statistics))
     return bad("--layer, --annotate, --query, --select and --perform need a SOURCE");
   return o;
 }
@@ -163,6 +166,14 @@ int Viewer::Start(const ViewerOptions& options) {
     }
     panelWindow_->Table().SortBy(column - 1,
                                  options.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  }
+  if (options.values && !mainWindow_->Fields().ChooseField(*options.values)) {
+    std::cerr << "vxviewer: the field list has no field \"" << *options.values << "\"\n";
+    return kExitUsage;
+  }
+  if (options.statistics && !mainWindow_->Fields().ShowStatisticsOf(*options.statistics)) {
+    std::cerr << "vxviewer: Statistics has no numeric field \"" << *options.statistics << "\"\n";
+    return kExitUsage;
   }
   mainWindow_->Tick();
   if (options.identify) mainWindow_->IdentifyAt(options.identify->x, options.identify->y);

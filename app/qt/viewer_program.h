@@ -29,6 +29,8 @@ struct ViewerOptions : options::CommonOptions {
   std::optional<std::string> sortColumn = {};     // the result table sorted by this column
   bool sortDescending = false;                    // ... the other way
   std::optional<viewer::MapPoint> identify = {};  // then the feature at this map point identified
+  std::optional<std::string> values = {};         // then this field chosen in the field list
+  std::optional<std::string> statistics = {};     // then this column's statistics shown
 };
 
 // Exit statuses, as the command-line program has them.

@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "app/qt/dock_layout.h"
+#include "app/qt/field_docks.h"
 #include "app/qt/form_style.h"
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
@@ -161,8 +162,11 @@ TEST_F(ViewerTest, TheTreeFitsItsNamesWithinTheMapsHalfAndElidesTheirMiddle) {
   auto* layers = qobject_cast<QDockWidget*>(view.parentWidget());
   ASSERT_NE(layers, nullptr);
   // Shared for a first start: the long name wants more than the map's half leaves the tree.
-  const DockWidths plan = ShareDockWidths(
-      main, main.width(), {*layers, main.IdentifyDock(), main.PanelDock()}, V().PanelView(), view);
+  const DockWidths plan =
+      ShareDockWidths(main, main.width(),
+                      {*layers, main.IdentifyDock(), main.PanelDock(), main.Fields().ValuesDock(),
+                       main.Fields().StatisticsDock()},
+                      V().PanelView(), view);
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   ASSERT_FALSE(plan.stacked);
