@@ -6,10 +6,13 @@
 // resident memory, per row: the model reads the panel's list and copies no row text. Others
 // time Edit > Undo and Show Selected Rows Only at 10^6 rows, and what a user waits for at 10^6
 // rows: a sort by a column, Invert, and opening the layer's group in the object tree (wall time
-// beside the process's CPU time, which counts every thread).
+// beside the process's CPU time, which counts every thread). The last ones time Field Values and
+// Statistics at 10^6 rows: a field's values counted, a column's figures, and what they add to a
+// change of the selection.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
@@ -17,11 +20,15 @@
 #include <memory>
 #include <string>
 
+#include "app/qt/field_docks.h"
+#include "app/qt/field_values_view.h"
+#include "app/qt/histogram_view.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
 #include "app/qt/object_tree_model.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
+#include "app/qt/statistics_view.h"
 #include "app/qt/viewer_program.h"
 #include "bench/cities_dataset.h"
 
@@ -315,6 +322,97 @@ void BM_ExpandLayerGroup(benchmark::State& state) {
   state.counters["children"] = double(children);
 }
 BENCHMARK(BM_ExpandLayerGroup)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// Field Values at 10^6 rows of the cities: a field chosen in the panel's field list (range(0),
+// its entry: 2 name, 4 country, 7 population, 8 serial with a value per row, 9 elevation), its
+// values counted, the 1,000 most frequent kept and the list painted.
+void BM_FieldValues(benchmark::State& state) {
+  Opened& l = OpenedCities();
+  vx::qt::FieldValuesView& values = l.viewer.Main().Fields().Values();
+  // In front of its tabs, where the screen is small.
+  l.viewer.Main().Fields().ValuesDock().raise();
+  QCoreApplication::processEvents();
+  if (!values.isVisible()) state.SkipWithError("Field Values is not shown");
+  const int entry = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    values.ShowEntry(-1);
+    state.ResumeTiming();
+    values.ShowEntry(entry);
+    values.List().viewport()->repaint();
+  }
+  state.SetLabel(l.viewer.Panel().SearchAttribute.List(entry));
+  state.counters["distinct"] = double(values.Counts().Distinct());
+  state.counters["kept"] = double(values.Counts().Kept().size());
+}
+BENCHMARK(BM_FieldValues)
+    ->ArgName("entry")
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// Statistics at 10^6 rows of the cities, every other row selected: a column's figures made from
+// its cells (range(1) 0: the field chosen, its numbers read), or after a change of the selection
+// (range(1) 1: Invert clicked before, untimed; Field Values, showing "country", counts its
+// selected rows again as well, as both do where both are shown); then the histogram painted.
+// range(0) is the column: 3 X, 11 population, 14 density.
+void BM_Statistics(benchmark::State& state) {
+  Opened& l = OpenedCities();
+  Viewer& v = l.viewer;
+  vx::forms::ListView& list = v.Panel().ListView1;
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, r % 2 == 0);
+  }
+  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  QCoreApplication::processEvents();
+  vx::qt::FieldDocks& docks = v.Main().Fields();
+  vx::qt::StatisticsView& statistics = docks.Statistics();
+  docks.StatisticsDock().raise();
+  QCoreApplication::processEvents();
+  const int column = static_cast<int>(state.range(0));
+  const bool selection = state.range(1) == 1;
+  if (selection) {
+    docks.Values().ShowEntry(4);
+    if (!statistics.ShowColumn(column)) state.SkipWithError("no such numeric column");
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (selection) {
+      v.PanelView().Run([&] { v.Panel().Invert_Click(); });
+    } else {
+      statistics.ShowColumn(column == 3 ? 4 : 3);
+    }
+    state.ResumeTiming();
+    if (selection) {
+      docks.Values().Refresh();
+      statistics.Refresh();
+    } else {
+      statistics.ShowColumn(column);
+    }
+    statistics.Histogram().repaint();
+  }
+  QCoreApplication::processEvents();
+  state.SetLabel(list.ColumnText(column));
+  state.counters["numbers"] = double(statistics.Statistics().Layer().count);
+  state.counters["selected"] = double(statistics.Statistics().Selection().count);
+}
+BENCHMARK(BM_Statistics)
+    ->ArgNames({"column", "after_selection"})
+    ->Args({3, 0})
+    ->Args({11, 0})
+    ->Args({14, 0})
+    ->Args({11, 1})
+    ->Args({14, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -58,67 +57,86 @@ void FieldValueCounts::Count(const forms::ListView& list, int column, bool numer
     keptOfRow_.assign(rows, kNotKept);
     return;
   }
-  const auto cell = [&](std::size_t r) {
-    return list.CellAt(static_cast<std::int64_t>(r) + 1, column);
-  };
-  std::vector<std::uint32_t> hashes(rows);
-  for (std::size_t r = 0; r < rows; ++r)
-    hashes[r] = viewer::FlatIndex::Hash(cell(r));
-  // Each row's value found in the index, or filed there as a new one.
+  // Each row's value found in the index, or filed there as a new one. The cells are read and
+  // hashed kHashAhead rows ahead, so that the slot a search starts at is fetched by then.
   std::vector<Entry> entries;
+  entries.reserve(rows);  // address space only: pages are taken as the values come
   viewer::FlatIndex index;
   index.Reserve(rows);
   const auto keyOf = [&entries](ItemId id) {
     return entries[static_cast<std::size_t>(id - 1)].text;
   };
+  std::string_view ahead[kHashAhead];
+  std::uint32_t hashes[kHashAhead] = {};
+  const auto read = [&](std::size_t r) {
+    const std::size_t slot = r % kHashAhead;
+    ahead[slot] = list.CellAt(static_cast<std::int64_t>(r) + 1, column);
+    hashes[slot] = viewer::FlatIndex::Hash(ahead[slot]);
+    index.Prefetch(hashes[slot]);
+  };
+  for (std::size_t r = 0; r < rows && r < kHashAhead; ++r)
+    read(r);
   std::vector<std::uint32_t> entryOfRow(rows);
   for (std::size_t r = 0; r < rows; ++r) {
-    if (r + kHashAhead < rows) index.Prefetch(hashes[r + kHashAhead]);
-    const std::string_view text = cell(r);
-    ItemId id = index.Find(text, hashes[r], keyOf);
+    const std::string_view text = ahead[r % kHashAhead];
+    const std::uint32_t hash = hashes[r % kHashAhead];
+    if (r + kHashAhead < rows) read(r + kHashAhead);
+    ItemId id = index.Find(text, hash, keyOf);
     if (id == 0) {
       entries.push_back({text, 0});
       id = static_cast<ItemId>(entries.size());
-      index.Insert(id, hashes[r]);
+      index.Insert(id, hash);
     }
     ++entries[static_cast<std::size_t>(id - 1)].rows;
     entryOfRow[r] = static_cast<std::uint32_t>(id - 1);
   }
   distinct_ = static_cast<std::int64_t>(entries.size());
 
-  // The most frequent, equal counts in the order of their values.
-  std::vector<TieKey> keys(entries.size());
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    std::optional<double> number;
-    if (numeric) number = CellNumber(entries[e].text);
-    keys[e] = {number.value_or(std::nan("")), FoldedHead(entries[e].text)};
-  }
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    if (entries[a].rows != entries[b].rows) return entries[a].rows > entries[b].rows;
-    const TieKey& ka = keys[a];
-    const TieKey& kb = keys[b];
-    const bool na = !std::isnan(ka.number);
-    const bool nb = !std::isnan(kb.number);
-    if (na != nb) return na;  // numbers before other texts
-    if (na && ka.number != kb.number) return ka.number < kb.number;
-    if (ka.head != kb.head) return ka.head < kb.head;
-    if (const int c = CompareFolded(entries[a].text, entries[b].text); c != 0) return c < 0;
-    return entries[a].text < entries[b].text;
+  // The `most` most frequent, equal counts in the order of their values, kept in a heap whose
+  // top is the last of them; a value's tie key is made only when its count could get it in.
+  struct Candidate {
+    std::uint32_t entry;
+    TieKey key;
   };
-  std::vector<std::uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0u);
-  if (order.size() > most) {
-    std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(most), order.end(),
-                     before);
-    order.resize(most);
+  const auto keyFor = [&](std::uint32_t e) {
+    const std::optional<double> number =
+        numeric ? CellNumber(entries[e].text) : std::optional<double>();
+    return TieKey{number.value_or(std::nan("")), FoldedHead(entries[e].text)};
+  };
+  const auto before = [&](const Candidate& a, const Candidate& b) {
+    const Entry& ea = entries[a.entry];
+    const Entry& eb = entries[b.entry];
+    if (ea.rows != eb.rows) return ea.rows > eb.rows;
+    const bool na = !std::isnan(a.key.number);
+    const bool nb = !std::isnan(b.key.number);
+    if (na != nb) return na;  // numbers before other texts
+    if (na && a.key.number != b.key.number) return a.key.number < b.key.number;
+    if (a.key.head != b.key.head) return a.key.head < b.key.head;
+    if (const int c = CompareFolded(ea.text, eb.text); c != 0) return c < 0;
+    return ea.text < eb.text;
+  };
+  std::vector<Candidate> best;
+  best.reserve(std::min(most, entries.size()));
+  for (std::uint32_t e = 0; e < entries.size() && most > 0; ++e) {
+    if (best.size() < most) {
+      best.push_back({e, keyFor(e)});
+      std::push_heap(best.begin(), best.end(), before);
+      continue;
+    }
+    if (entries[e].rows < entries[best.front().entry].rows) continue;
+    const Candidate candidate{e, keyFor(e)};
+    if (!before(candidate, best.front())) continue;
+    std::pop_heap(best.begin(), best.end(), before);
+    best.back() = candidate;
+    std::push_heap(best.begin(), best.end(), before);
   }
-  std::sort(order.begin(), order.end(), before);
+  std::sort_heap(best.begin(), best.end(), before);
 
   std::vector<std::uint32_t> keptOfEntry(entries.size(), kNotKept);
-  kept_.reserve(order.size());
-  for (const std::uint32_t e : order) {
-    keptOfEntry[e] = static_cast<std::uint32_t>(kept_.size());
-    kept_.push_back({std::string(entries[e].text), entries[e].rows, 0});
+  kept_.reserve(best.size());
+  for (const Candidate& c : best) {
+    keptOfEntry[c.entry] = static_cast<std::uint32_t>(kept_.size());
+    kept_.push_back({std::string(entries[c.entry].text), entries[c.entry].rows, 0});
   }
   for (std::uint32_t& e : entryOfRow)
     e = keptOfEntry[e];

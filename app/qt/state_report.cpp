@@ -1,5 +1,6 @@
 #include "app/qt/state_report.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -8,12 +9,17 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include "app/qt/field_docks.h"
+#include "app/qt/field_values_view.h"
+#include "app/qt/histogram_view.h"
 #include "app/qt/identify_panel.h"
 #include "app/qt/main_window.h"
+#include "app/qt/map_scene.h"
 #include "app/qt/map_view.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
 #include "app/qt/start_panel.h"
+#include "app/qt/statistics_view.h"
 #include "app/qt/viewer_program.h"
 
 namespace vx::qt {
@@ -61,6 +67,45 @@ nlohmann::json StartButtons(const QWidget& start) {
   for (const QPushButton* b : start.findChildren<QPushButton*>())
     captions.push_back(b->text().toStdString());
   return captions;
+}
+
+// Whether `widget` is shown with none of it hidden by what holds it.
+bool ShownWhole(const QWidget& widget) {
+  return widget.isVisible() && widget.visibleRegion().boundingRect() == widget.rect();
+}
+
+// The screen rectangle of `widget`; [] when it is hidden.
+nlohmann::json ScreenRect(const QWidget& widget) {
+  if (!widget.isVisible()) return nlohmann::json::array();
+  return RectOf(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()));
+}
+
+nlohmann::json FieldValuesState(const VXSearch& panel, const FieldValuesView& values) {
+  nlohmann::json first = nlohmann::json::array();
+  const std::vector<FieldValue>& kept = values.Counts().Kept();
+  for (std::size_t i = 0; i < std::min<std::size_t>(3, kept.size()); ++i)
+    first.push_back({kept[i].text, kept[i].rows, kept[i].selected});
+  const int entry = values.Entry();
+  return {{"shown", ShownWhole(values)},
+          {"field", entry >= 0 && entry < panel.SearchAttribute.ListCount()
+                        ? panel.SearchAttribute.List(entry)
+                        : std::string()},
+          {"first", first},
+          {"screen", ScreenRect(values.List())}};
+}
+
+nlohmann::json StatisticsState(const StatisticsView& statistics) {
+  const FieldStatistics& figures = statistics.Statistics();
+  nlohmann::json bins = nlohmann::json::array();
+  for (std::size_t b = 0; b < figures.Bins().rows.size(); ++b)
+    bins.push_back({figures.Bins().rows[b], figures.Bins().selected[b]});
+  return {{"shown", ShownWhole(statistics)},
+          {"field", statistics.Field().currentText().toStdString()},
+          {"count", {figures.Selection().count, figures.Layer().count}},
+          {"bins", bins},
+          {"figuresCut", statistics.CutFigures()},
+          {"histogram", ScreenRect(statistics.Histogram())},
+          {"barColours", {MapScene::kFeature & 0xffffff, MapScene::kSelected & 0xffffff}}};
 }
 
 }  // namespace
@@ -117,6 +162,8 @@ nlohmann::json StateReport(Viewer& viewer) {
         main.PanelScroll().verticalScrollBar()->maximum() > 0}},
       {"treeNamesCut", NamesCut(main.TreeView())},
       {"start", StartButtons(main.Start())},
+      {"fieldValues", FieldValuesState(viewer.Panel(), main.Fields().Values())},
+      {"statistics", StatisticsState(main.Fields().Statistics())},
   };
 }
 

@@ -31,6 +31,14 @@ class Viewer;
 //   "panelScrolls"   [horizontally, vertically]: whether the dock scrolls the panel
 //   "treeNamesCut"   top-level rows of the tree view too narrow for their text
 //   "start"          the buttons the empty map offers, by caption ([] when it offers none)
+//   "fieldValues"    {"shown": whether Field Values is shown whole on the screen, "field": the
+//                    field list entry it shows ("" for none), "first": its first three values
+//                    as [text, rows, selected], "screen": [x, y, width, height] of its list}
+//   "statistics"     {"shown": whether Statistics is shown whole, "field": the column chosen,
+//                    "count": [selected, layer] numbers, "bins": [rows, selected] per bin,
+//                    "figuresCut": figures cut for want of room, "histogram": [x, y, width,
+//                    height] of it on the screen ([] while hidden), "barColours": the RGB of
+//                    the layer's bars and of the selected part}
 nlohmann::json StateReport(Viewer& viewer);
 
 }  // namespace vx::qt

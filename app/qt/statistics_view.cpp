@@ -24,6 +24,8 @@ constexpr int kYColumn = 4;
 
 // The margins around the view's contents, in pixels.
 constexpr int kMargin = 4;
+// The characters of a field's name the field chooser shows at least (a longer name is cut).
+constexpr int kFieldCharacters = 6;
 // The digits a figure has room for at least; a longer one is cut in the middle where the view
 // is narrower than it needs, its tooltip whole.
 constexpr int kLeastDigits = 9;
@@ -65,14 +67,14 @@ StatisticsView::StatisticsView(VXSearch& panel, QWidget* parent)
   setObjectName(QStringLiteral("Statistics"));
   field_->setObjectName(QStringLiteral("StatisticsField"));
   field_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  field_->setMinimumContentsLength(kLeastDigits);
+  field_->setMinimumContentsLength(kFieldCharacters);
   field_->setPlaceholderText(QStringLiteral("No numeric field"));
   connect(field_, &QComboBox::activated, this, [this](int index) {
     wanted_ = field_->itemData(index).toInt();
     Refresh();
   });
   auto* grid = figuresLayout_ = new QGridLayout;
-  grid->setHorizontalSpacing(12);
+  grid->setHorizontalSpacing(8);
   grid->setVerticalSpacing(0);
   grid->addWidget(field_, 0, 0);
   const char* const heads[] = {"Selected", "Layer"};

@@ -136,6 +136,37 @@ void ExpectButtonsWhole(const fs::path& dir, const json& state) {
   EXPECT_EQ(state.at("panelScrolls"), json::array({false, false}));
 }
 
+// Where Field Values and Statistics are shown, they are whole, and the histogram on the screen
+// has bars of the layer's rows and of the selected ones in their colours.
+void ExpectFieldDocksWhole(const fs::path& dir, const json& state) {
+  if (state.at("fieldValues").at("shown").get<bool>()) {
+    EXPECT_FALSE(state.at("fieldValues").at("screen").empty());
+  }
+  const json& statistics = state.at("statistics");
+  if (!statistics.at("shown").get<bool>()) return;
+  EXPECT_EQ(statistics.at("figuresCut").get<int>(), 0);
+  if (statistics.at("bins").empty()) return;  // no numbers to draw
+  const json& place = statistics.at("histogram");
+  ASSERT_EQ(place.size(), 4u) << "the histogram is not shown";
+  const QImage screen(QString::fromStdString((dir / "screen.png").string()));
+  const QRect bars(place.at(0).get<int>(), place.at(1).get<int>(), place.at(2).get<int>(),
+                   place.at(3).get<int>());
+  ASSERT_TRUE(screen.rect().contains(bars));
+  bool selected = false;
+  for (const json& bin : statistics.at("bins"))
+    selected = selected || bin.at(1).get<std::int64_t>() > 0;
+  std::int64_t pixels[2] = {0, 0};
+  for (int y = bars.top(); y <= bars.bottom(); ++y)
+    for (int x = bars.left(); x <= bars.right(); ++x)
+      for (int c = 0; c < 2; ++c)
+        pixels[c] +=
+            (screen.pixel(x, y) & 0xffffff) == statistics.at("barColours").at(c).get<QRgb>();
+  EXPECT_GT(pixels[0], 0) << "no bars";
+  if (selected) {
+    EXPECT_GT(pixels[1], 0) << "no selected bars";
+  }
+}
+
 std::string DataPath(const char* file) {
   const char* data = std::getenv("VX_TEST_DATA");
   return (fs::path(data ? data : "data") / file).string();
@@ -242,9 +273,9 @@ TEST_F(ViewerEndToEnd, APanelMessageGoesToStandardErrorWithoutAUser) {
 
 // The pictures of the viewer at two screen sizes, left in build/screenshots/SIZE/NAME/: a first
 // start without a file, the sample over the basemap with a query's selection, the states
-// labelled, the identify panel and the table sorted. The window fills the screen, the map at
-// least half of it (45 % where the panel needs more to show its composer whole), the panel's
-// buttons whole beside it, and each shows what it should.
+// labelled, the identify panel, Field Values, Statistics and the table sorted. The window fills the
+// screen, the map at least half of it (45 % where the panel needs more to show its composer whole),
+// the panel's buttons whole beside it, and each shows what it should.
 TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
   const std::string tokyo = [] {
     for (std::size_t i = 0; i < SampleFeatures().size(); ++i)
@@ -290,6 +321,26 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
          EXPECT_EQ(s.at("identified").get<std::string>(), tokyo);
          EXPECT_TRUE(s.at("identifyShown").get<bool>());
        }},
+      {"values",
+       {"--query", "[population] >= 5000000", "--values", "country"},
+       SamplePath(),
+       [](const json& s, int) {
+         const json& values = s.at("fieldValues");
+         EXPECT_TRUE(values.at("shown").get<bool>());
+         EXPECT_EQ(values.at("field").get<std::string>(), "country");
+         // The most frequent country, its rows and its selected ones.
+         EXPECT_EQ(values.at("first").at(0), json::array({"CN", 220, 18}));
+       }},
+      {"statistics",
+       {"--query", "[population] >= 5000000", "--statistics", "X"},
+       SamplePath(),
+       [](const json& s, int) {
+         const json& statistics = s.at("statistics");
+         EXPECT_TRUE(statistics.at("shown").get<bool>());
+         EXPECT_EQ(statistics.at("field").get<std::string>(), "X");
+         EXPECT_EQ(statistics.at("count"), json::array({46, 2000}));
+         EXPECT_GT(statistics.at("bins").size(), 1u);
+       }},
       {"sorted",
        {"--query", "[population] >= 5000000", "--sort", "name"},
        SamplePath(),
@@ -317,6 +368,7 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
       EXPECT_GE(windows.at("map").at(0).get<int>(), width * vx::qt::kMapLeast / 100);
       ExpectShown(dir / "screen.png", json::array({width, height}));
       ExpectButtonsWhole(dir, run.state);
+      ExpectFieldDocksWhole(dir, run.state);
       // The tree is as wide as its names.
       EXPECT_EQ(run.state.at("treeNamesCut").get<int>(), 0);
     }
