@@ -73,6 +73,18 @@ struct Loaded {
   vx::ItemId layer = 0;
 };
 
+// Every other row of the panel's table selected, as the user's clicks leave them, and the
+// table's click handler run.
+void SelectEveryOtherRow(Viewer& v) {
+  vx::forms::ListView& list = v.Panel().ListView1;
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, r % 2 == 0);
+  }
+  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+}
+
 // One scene at a time: a scene of another size replaces the one before. It goes before the
 // application does (see main).
 std::unique_ptr<Loaded> gLoaded;
@@ -179,12 +191,7 @@ void BM_UndoOfHalfTheRows(benchmark::State& state) {
   v.Ui().SetInteractive(false, vx::kAnswerYes);
   vx::forms::ListView& list = v.Panel().ListView1;
   const int code = static_cast<int>(state.range(0));
-  {
-    vx::forms::ListView::UpdateBatch batch(list);
-    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
-      list.SetSelected(r, r % 2 == 0);
-  }
-  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  SelectEveryOtherRow(v);
   v.PanelView().Run([&] { v.Panel().PerformMenuEntry_Click(code); });
   const std::int64_t undone = list.RowCount();
   for (auto _ : state) {
@@ -272,13 +279,7 @@ BENCHMARK(BM_SortTable)
 void BM_Invert(benchmark::State& state) {
   Opened& l = OpenedCities();
   Viewer& v = l.viewer;
-  vx::forms::ListView& list = v.Panel().ListView1;
-  {
-    vx::forms::ListView::UpdateBatch batch(list);
-    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
-      list.SetSelected(r, r % 2 == 0);
-  }
-  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  SelectEveryOtherRow(v);
   v.Main().Tick();
   for (auto _ : state) {
     v.PanelView().Run([&] { v.Panel().Invert_Click(); });
@@ -368,12 +369,7 @@ void BM_Statistics(benchmark::State& state) {
   Opened& l = OpenedCities();
   Viewer& v = l.viewer;
   vx::forms::ListView& list = v.Panel().ListView1;
-  {
-    vx::forms::ListView::UpdateBatch batch(list);
-    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
-      list.SetSelected(r, r % 2 == 0);
-  }
-  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  SelectEveryOtherRow(v);
   QCoreApplication::processEvents();
   vx::qt::FieldDocks& docks = v.Main().Fields();
   vx::qt::StatisticsView& statistics = docks.Statistics();

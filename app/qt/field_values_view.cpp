@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <variant>
 
+#include "app/qt/deferred_refresh.h"
 #include "app/qt/field_values_model.h"
 #include "app/qt/shown_text.h"
 #include "app/qt/value_piece.h"
@@ -24,6 +24,7 @@ FieldValuesView::FieldValuesView(VXSearch& panel, QWidget* parent)
       summary_(new QLabel(this)),
       note_(new QLabel(this)) {
   setObjectName(QStringLiteral("FieldValues"));
+  refresh_ = new DeferredRefresh(*this, [this] { Refresh(); });
   list_->setObjectName(QStringLiteral("FieldValuesList"));
   list_->setModel(model_);
   list_->setRootIsDecorated(false);
@@ -56,29 +57,15 @@ void FieldValuesView::ShowEntry(int entry) {
   if (isVisible())
     Refresh();
   else
-    stale_ = true;
+    refresh_->Request();
 }
 
 void FieldValuesView::ScheduleRefresh() {
-  if (!isVisible()) {
-    stale_ = true;
-    return;
-  }
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    pending_ = false;
-    Refresh();
-  });
-}
-
-void FieldValuesView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (stale_) Refresh();
+  refresh_->Request();
 }
 
 void FieldValuesView::Refresh() {
-  stale_ = false;
+  refresh_->Done();
   const forms::ListView& table = panel_.ListView1;
   const forms::ListBox& fields = panel_.SearchAttribute;
   const int column = ColumnOfEntry(entry_);

@@ -15,6 +15,7 @@ class QTreeView;
 
 namespace vx::qt {
 
+class DeferredRefresh;
 class FieldValuesModel;
 
 class FieldValuesView : public QWidget {
@@ -47,7 +48,6 @@ class FieldValuesView : public QWidget {
   void picked();
 
  protected:
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -61,8 +61,7 @@ class FieldValuesView : public QWidget {
   QLabel* summary_;
   QLabel* note_;
   int entry_ = -1;
-  bool pending_ = false;  // a refresh is scheduled
-  bool stale_ = false;    // a refresh waits for the view to be shown
+  DeferredRefresh* refresh_ = nullptr;  // refreshes once the events pending are handled
 };
 
 }  // namespace vx::qt

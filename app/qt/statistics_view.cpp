@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QTimer>
 
+#include "app/qt/deferred_refresh.h"
 #include "app/qt/field_values.h"
 #include "app/qt/histogram_view.h"
 #include "app/qt/shown_text.h"
@@ -65,6 +65,9 @@ StatisticsView::StatisticsView(VXSearch& panel, QWidget* parent)
       field_(new QComboBox(this)),
       histogram_(new HistogramView(this)) {
   setObjectName(QStringLiteral("Statistics"));
+  // The first numeric field is shown once the view is.
+  refresh_ = new DeferredRefresh(*this, [this] { Refresh(); });
+  refresh_->Request();
   field_->setObjectName(QStringLiteral("StatisticsField"));
   field_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   field_->setMinimumContentsLength(kFieldCharacters);
@@ -164,7 +167,7 @@ void StatisticsView::FollowEntry(int entry) {
   if (isVisible())
     Refresh();
   else
-    stale_ = true;
+    refresh_->Request();
 }
 
 bool StatisticsView::ShowColumn(int column) {
@@ -174,21 +177,7 @@ bool StatisticsView::ShowColumn(int column) {
 }
 
 void StatisticsView::ScheduleRefresh() {
-  if (!isVisible()) {
-    stale_ = true;
-    return;
-  }
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    pending_ = false;
-    Refresh();
-  });
-}
-
-void StatisticsView::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (stale_) Refresh();
+  refresh_->Request();
 }
 
 void StatisticsView::resizeEvent(QResizeEvent* event) {
@@ -208,7 +197,7 @@ void StatisticsView::resizeEvent(QResizeEvent* event) {
 }
 
 void StatisticsView::Refresh() {
-  stale_ = false;
+  refresh_->Done();
   ListFields();
   const int column = Column();
   if (column == 0)

@@ -21,6 +21,7 @@ class QLabel;
 
 namespace vx::qt {
 
+class DeferredRefresh;
 class HistogramView;
 
 class StatisticsView : public QWidget {
@@ -58,7 +59,6 @@ class StatisticsView : public QWidget {
   QSize sizeHint() const override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -74,9 +74,8 @@ class StatisticsView : public QWidget {
   QComboBox* field_;
   std::array<std::array<QLabel*, 2>, kFigures> figures_{};  // [figure][selection, layer]
   HistogramView* histogram_;
-  int wanted_ = 0;        // the column last chosen (0: the first numeric field)
-  bool pending_ = false;  // a refresh is scheduled
-  bool stale_ = true;     // a refresh waits for the view to be shown
+  int wanted_ = 0;                      // the column last chosen (0: the first numeric field)
+  DeferredRefresh* refresh_ = nullptr;  // refreshes once the events pending are handled
 };
 
 }  // namespace vx::qt
