@@ -14,8 +14,11 @@
 
 namespace vx::testing {
 
-// One layer "Cities" of three features.
-inline constexpr std::string_view kScriptScene = R"({"layers": [
+// A layer "Cities" of three features, and a layer "Full" of 60 whose twelve long fields make
+// rows and columns fill the panel's table at its design size.
+inline const std::string& ScriptScene() {
+  static const std::string scene = [] {
+    std::string text = R"({"layers": [
   {"group": "Cities", "children": [
     {"object": "p", "x": 2.35, "y": 48.85,
      "text": "<FieldsData><Name t=\"0,20\">Paris</Name><Pop t=\"1,10\">2100000</Pop></FieldsData>"},
@@ -23,8 +26,21 @@ inline constexpr std::string_view kScriptScene = R"({"layers": [
      "text": "<FieldsData><Name t=\"0,20\">Rome</Name><Pop t=\"1,10\">2800000</Pop></FieldsData>"},
     {"object": "s", "x": 2.1, "y": 41.4,
      "text": "<FieldsData><Name t=\"0,20\">Barcelona</Name><Pop t=\"1,10\">1600000</Pop></FieldsData>"}
-  ]}
-]})";
+  ]},
+  {"group": "Full", "children": [)";
+    for (int i = 0; i < 60; ++i) {
+      text += std::string(i ? "," : "") + "\n    {\"object\": \"f" + std::to_string(i) +
+              "\", \"x\": " + std::to_string(i) + ", \"y\": 0, \"text\": \"<FieldsData>";
+      for (int f = 0; f < 12; ++f)
+        text += "<F" + std::to_string(f) +
+                " t=\\\"0,40\\\">a value wide enough to fill its column</F" + std::to_string(f) +
+                ">";
+      text += "</FieldsData>\"}";
+    }
+    return text + "\n  ]}\n]}";
+  }();
+  return scene;
+}
 // The layer the scripts start on.
 inline constexpr std::string_view kScriptLayer = "Cities";
 
@@ -72,6 +88,13 @@ inline const std::vector<ScriptCase>& ScriptCases() {
        0,
        "3 Objects selected\n3 Objects selected \n",
        {"count: 3 Objects selected "}},
+      // Where rows and columns fill the table, its click and a click beside every row are
+      // still no click on a row.
+      {"a full table",
+       "layer Full\nrows 2,50\nrows\nprint count\nrows 2,50\nclick ListView1\nprint count\n",
+       0,
+       "0 Objects selected \n2 Objects selected \n",
+       {"count: 2 Objects selected "}},
       {"rows without numbers",
        "click SelectAll\nrows\nprint count\n",
        0,
@@ -91,6 +114,11 @@ inline const std::vector<ScriptCase>& ScriptCases() {
        "0 Objects Selected\n",
        {"error 35600: No row 99999999999 in a table of 3 rows (DIVuravoduvaVidiz)",
         "count: 0 Objects Selected"}},
+      {"an entry beyond the field list",
+       "select SearchAttribute 3\nprint count\n",
+       1,
+       "0 Objects Selected\n",
+       {"error 380: Invalid property value (DIVuravoduvaVidiz)", "count: 0 Objects Selected"}},
       {"a layer that is not there",
        "layer Lakes\nprint count\n",
        1,

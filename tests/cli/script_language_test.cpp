@@ -16,7 +16,7 @@ using vx::testing::ScriptCase;
 TEST(ScriptLanguageTest, TheSessionRunsEveryCommandAsTheLanguageSays) {
   const vx::testing::TempFolder folder("vxsearch_script_language");
   const std::string scene = (folder / "scene.json").string();
-  std::ofstream(scene, std::ios::binary) << vx::testing::kScriptScene;
+  std::ofstream(scene, std::ios::binary) << vx::testing::ScriptScene();
   for (const ScriptCase& c : vx::testing::ScriptCases()) {
     if (!(c.hosts & vx::testing::kSessionHost)) continue;
     std::istringstream in(c.script);

@@ -19,8 +19,7 @@ using testing::TestArguments;
 // Runs every case the host `bit` holds for with `program`, which names itself `name`.
 void RunCases(std::uint8_t bit, const std::string& program, std::string_view name) {
   const testing::Scratch scratch;
-  const std::wstring scene =
-      scratch.Write(L"scene.json", std::string(testing::kScriptScene)).wstring();
+  const std::wstring scene = scratch.Write(L"scene.json", testing::ScriptScene()).wstring();
   for (const testing::ScriptCase& c : testing::ScriptCases()) {
     if (!(c.hosts & bit)) continue;
     const std::wstring script = scratch.Write(L"script.vxs", c.script).wstring();
