@@ -10,6 +10,10 @@
 #     display the desktop viewer's end-to-end test under a virtual X server, and its windows
 #             under a window manager (openbox; xprop from x11-utils reads its stacking)
 #     checks  the format check (clang-format)
+#     postgis the tests that read from a database: a PostgreSQL 15 server with PostGIS 3, whose
+#             clusters the tests make and start themselves (initdb and pg_ctl), and ogr2ogr
+#             (gdal-bin), which writes their tables; GDAL's library reads them with the
+#             PostgreSQL driver it is built with
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
 #     package the Debian package (cpack -G DEB, dpkg-shlibdeps) and its checks: lintian, the
 #             desktop entry and MIME types, the manual pages
@@ -32,6 +36,7 @@ for group in "${@:-build}"; do
                  fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth openbox x11-utils) ;;
     checks) packages+=(clang-format) ;;
+    postgis) packages+=(postgresql-15 postgresql-15-postgis-3 gdal-bin) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils shared-mime-info man-db) ;;
     windows)
@@ -41,8 +46,8 @@ for group in "${@:-build}"; do
       packages+=(tcl make sqlite3)
       packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
                  wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz, package,"\
-            "windows)" >&2
+    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, postgis, fuzz,"\
+            "package, windows)" >&2
        exit 2 ;;
   esac
 done
