@@ -4,9 +4,10 @@
 #
 #   install-deps.sh [GROUP...]    (default: build)
 #     build   configure, build, run the programs, the tests and the benchmarks (the desktop
-#             viewer and its widget tests included, with a font to draw their text and
-#             Liberation Sans, metric-compatible with the Arial the search panel's form asks for;
-#             strace for the tests that fail or kill the export at its renames)
+#             viewer and its widget tests included, libpq for its database login, a font to
+#             draw their text and Liberation Sans, metric-compatible with the Arial the search
+#             panel's form asks for; strace for the tests that fail or kill the export at its
+#             renames)
 #     display the desktop viewer's end-to-end test under a virtual X server, and its windows
 #             under a window manager (openbox; xprop from x11-utils reads its stacking)
 #     checks  the format check (clang-format)
@@ -31,7 +32,7 @@ windows=false
 for group in "${@:-build}"; do
   case "$group" in
     build)
-      packages+=(cmake ninja-build g++ libgdal-dev libpugixml-dev nlohmann-json3-dev
+      packages+=(cmake ninja-build g++ libgdal-dev libpq-dev libpugixml-dev nlohmann-json3-dev
                  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
                  fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth openbox x11-utils) ;;

@@ -99,6 +99,20 @@ TEST(DatabaseSource, ALoginBecomesASourceWithItsValuesQuotedAndNoPassword) {
   EXPECT_EQ(DatabaseSourceTitle("postgresql://me:s3cret@h/pts"), "postgresql://me@h/pts");
 }
 
+TEST(DatabaseSource, LibpqReadsTheSourceWithoutGdalsOwnKeywords) {
+  const struct {
+    const char* source;
+    const char* libpq;
+  } cases[] = {
+      {"PG:host=h dbname='a b' tables=t SCHEMAS=s active_schema=x user=u",
+       "host='h' dbname='a b' user='u'"},
+      {"PG:postgresql://u@h/d?sslmode=disable", "postgresql://u@h/d?sslmode=disable"},
+      {"postgresql://u@h/d", "postgresql://u@h/d"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LibpqConnection(c.source), c.libpq) << c.source;
+}
+
 TEST(DatabaseSource, GdalsOwnMessagesComeMasked) {
   ErrorCapture errors;
   CPLError(CE_Failure, CPLE_AppDefined, "`%s' not recognized", "PG:dbname=x password=s3cret");

@@ -241,6 +241,21 @@ std::string DatabaseSource(const DatabaseLogin& login, std::string_view table) {
   return out;
 }
 
+std::string LibpqConnection(std::string_view source) {
+  if (AsciiLowerCase(source.substr(0, kPgPrefix.size())) == "pg:")
+    source.remove_prefix(kPgPrefix.size());
+  const auto pairs = Keywords(std::string(kPgPrefix) + std::string(source));
+  if (!pairs) return std::string(source);
+  std::string out;
+  for (const auto& [key, value] : *pairs) {
+    const std::string name = AsciiLowerCase(key);
+    if (name == "tables" || name == "schemas" || name == "active_schema") continue;
+    if (!out.empty()) out += ' ';
+    out.append(key).append("=").append(Quoted(value));
+  }
+  return out;
+}
+
 std::string DatabaseSourceTitle(std::string_view source) {
   const auto pairs = Keywords(source);
   if (!pairs) return WithoutPasswords(source);

@@ -39,6 +39,10 @@ struct DatabaseLogin {
 // never part of it.
 std::string DatabaseSource(const DatabaseLogin& login, std::string_view table = {});
 
+// What libpq reads of a "PG:" source: the text after the prefix without the keywords only GDAL
+// reads ("tables", "schemas", "active_schema"); a URI as it is.
+std::string LibpqConnection(std::string_view source);
+
 // A short name of a database source for menus and undo steps: "TABLE in DATABASE" (as much of
 // that as the source names), else the source without its passwords.
 std::string DatabaseSourceTitle(std::string_view source);
