@@ -10,11 +10,11 @@
 // run as root: under root (as CI runs) the server runs as the unprivileged user "nobody", which
 // owns its data and socket folders; otherwise as the user the tests run as. The user kUser is a
 // superuser trusted on the socket (only the server's user and root may reach it); every other
-// role logs in with its password (scram-sha-256), for the tests of password prompts.
+// role logs in with its password (scram-sha-256), for the tests of password prompts. The test
+// suites take it through tests/postgres_test.h; a benchmark may start clusters of its own.
 #pragma once
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,40 +50,7 @@ class PostgresCluster {
     return cluster;
   }
 
-  // What is not installed for a cluster ("" when everything is).
-  const std::string& Missing() const { return missing_; }
-  // Why the cluster did not start ("" when it runs).
-  const std::string& Failure() const { return failure_; }
-  // The folder of the server's socket: the host of a connection.
-  std::string SocketFolder() const { return (root_.path() / "socket").string(); }
-  // How long the start took: the cluster made, the server started, PostGIS in the database.
-  double StartSeconds() const { return startSeconds_; }
-  // GDAL's connection string for the database as `user`, followed by `more` ("key=value ...").
-  std::string Source(const std::string& user = kUser, const std::string& more = {}) const {
-    std::string source = "PG:host=" + SocketFolder() + " dbname=" + kDatabase + " user=" + user;
-    return more.empty() ? source : source + " " + more;
-  }
-
-  // Runs `sql` as kUser in the database; returns its rows, one a line, the columns separated
-  // by '|'. A statement that fails fails the test.
-  std::string Sql(const std::string& sql) const {
-    const ProgramRun run = Psql(kDatabase, sql);
-    EXPECT_EQ(run.status, 0) << sql << "\n" << run.err;
-    return run.out;
-  }
-  // Writes the layer of `dataset` into the database with ogr2ogr, with its `options` (such as
-  // "-nln", "NAME"). A failure fails the test.
-  void Load(const std::filesystem::path& dataset, const std::vector<std::string>& options) const {
-    std::vector<std::string> args = {"ogr2ogr", "-f", "PostgreSQL", Source(), dataset.string()};
-    args.insert(args.end(), options.begin(), options.end());
-    const ProgramRun run = RunProgram(args, Scratch());
-    EXPECT_EQ(run.status, 0) << dataset << "\n" << run.err;
-  }
-
-  PostgresCluster(const PostgresCluster&) = delete;
-  PostgresCluster& operator=(const PostgresCluster&) = delete;
-
- private:
+  // Makes and starts a cluster of its own (Missing() and Failure() tell how that went).
   PostgresCluster() : root_("vx_pg") {
     const std::filesystem::path bin(kBin);
     for (const auto& needed : {bin / "initdb", bin / "pg_ctl", bin / "postgres", bin / "psql",
@@ -100,7 +68,7 @@ class PostgresCluster {
     startSeconds_ =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   }
-
+  // Stops the server and removes the cluster.
   ~PostgresCluster() {
     // The watchdog stops the server and removes the folder once its pipe closes.
     if (watchdogPipe_ >= 0) ::close(watchdogPipe_);
@@ -110,7 +78,47 @@ class PostgresCluster {
       }
     }
   }
+  PostgresCluster(const PostgresCluster&) = delete;
+  PostgresCluster& operator=(const PostgresCluster&) = delete;
 
+  // What is not installed for a cluster ("" when everything is).
+  const std::string& Missing() const { return missing_; }
+  // Why the cluster did not start ("" when it runs).
+  const std::string& Failure() const { return failure_; }
+  // The folder of the server's socket: the host of a connection.
+  std::string SocketFolder() const { return (root_.path() / "socket").string(); }
+  // How long the start took: the cluster made, the server started, PostGIS in the database.
+  double StartSeconds() const { return startSeconds_; }
+  // GDAL's connection string for the database as `user`, followed by `more` ("key=value ...").
+  std::string Source(const std::string& user = kUser, const std::string& more = {}) const {
+    std::string source = "PG:host=" + SocketFolder() + " dbname=" + kDatabase + " user=" + user;
+    return more.empty() ? source : source + " " + more;
+  }
+
+  // Runs `sql` as kUser in the database; returns its rows, one a line, the columns separated
+  // by '|'. Throws std::runtime_error with psql's message when a statement fails.
+  std::string Sql(const std::string& sql) const {
+    const ProgramRun run = Psql(kDatabase, sql);
+    if (run.status != 0) throw std::runtime_error("psql failed on " + sql + ": " + run.err);
+    return run.out;
+  }
+  // Writes the layer of `dataset` into the database with ogr2ogr, with its `options` (such as
+  // "-nln", "NAME"). Throws std::runtime_error with ogr2ogr's message when it fails.
+  void Load(const std::filesystem::path& dataset, const std::vector<std::string>& options) const {
+    std::vector<std::string> args = {"ogr2ogr", "-f", "PostgreSQL", Source(), dataset.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    const ProgramRun run = RunProgram(args, Scratch());
+    if (run.status != 0)
+      throw std::runtime_error("ogr2ogr failed on " + dataset.string() + ": " + run.err);
+  }
+  // The process ID of the server (its postmaster); 0 when it does not run.
+  pid_t ServerProcess() const {
+    std::ifstream pid(Data() / "postmaster.pid");
+    long id = 0;
+    return pid >> id ? static_cast<pid_t>(id) : 0;
+  }
+
+ private:
   // Whether `program` is found on PATH.
   static bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -127,6 +135,7 @@ class PostgresCluster {
 
   // The folder a client's output goes to.
   std::filesystem::path Scratch() const { return root_.path() / "client"; }
+  // The server's data folder.
   std::filesystem::path Data() const { return root_.path() / "data"; }
 
   // `args` run as the server's user (prefixed with setpriv under root).
@@ -250,21 +259,6 @@ class PostgresCluster {
   double startSeconds_ = 0;                            // how long the start took
   pid_t watchdog_ = 0;                                 // the watchdog process
   int watchdogPipe_ = -1;                              // the write end of its pipe
-};
-
-// A fixture over `Base` whose tests need the cluster: skipped where PostgreSQL is not installed,
-// failed where the cluster did not start.
-template <typename Base = ::testing::Test>
-class WithPostgres : public Base {
- protected:
-  void SetUp() override {
-    Base::SetUp();
-    PostgresCluster& cluster = PostgresCluster::Shared();
-    if (!cluster.Missing().empty()) GTEST_SKIP() << cluster.Missing();
-    ASSERT_EQ(cluster.Failure(), "") << "the test cluster did not start";
-  }
-  // The cluster.
-  static PostgresCluster& Pg() { return PostgresCluster::Shared(); }
 };
 
 }  // namespace vx::testing

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/cli/cli.h"
-#include "tests/postgres_cluster.h"
+#include "tests/postgres_test.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 

@@ -22,7 +22,7 @@
 #include "app/qt/database_login.h"
 #include "app/qt/recent_files.h"
 #include "qt_fixture.h"
-#include "tests/postgres_cluster.h"
+#include "tests/postgres_test.h"
 
 namespace vx::qt::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/postgres_cluster.h"
+#include "tests/postgres_test.h"
 #include "tests/temp_folder.h"
 #include "viewer/import/database_source.h"
 #include "viewer/import/gdal_import.h"
