@@ -179,32 +179,17 @@ void BM_ClusterStart(benchmark::State& state) {
   state.counters["children_cpu_ms"] = children * 1e3 / n;
 }
 
+// Wall time, and this process's CPU time beside it.
+benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b) {
+  return b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
 }  // namespace
 
-BENCHMARK(BM_LoadGeoPackage)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_LoadPostgres)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_GdalReadStoredOrder)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_GdalReadKeyOrder)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
-BENCHMARK(BM_ClusterStart)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadGeoPackage)->Apply([](auto* b) { Timed(b)->Arg(100000); });
+BENCHMARK(BM_LoadPostgres)->Apply([](auto* b) { Timed(b)->Arg(100000); });
+BENCHMARK(BM_GdalReadStoredOrder)->Apply([](auto* b) { Timed(b)->Arg(100000); });
+BENCHMARK(BM_GdalReadKeyOrder)->Apply([](auto* b) { Timed(b)->Arg(100000); });
+BENCHMARK(BM_ClusterStart)->Apply([](auto* b) { Timed(b)->Iterations(5); });
 
 BENCHMARK_MAIN();

@@ -18,13 +18,7 @@ constexpr std::string_view kResultFidName = "ogc_fid";
 
 // `text` as an SQL string constant that means the same whatever standard_conforming_strings is.
 std::string Literal(std::string_view text) {
-  std::string out = "E'";
-  for (const char c : text) {
-    if (c == '\\' || c == '\'') out += '\\';
-    out += c;
-  }
-  out += '\'';
-  return out;
+  return "E" + QuotedValue(text);
 }
 
 // `name` as an SQL identifier.

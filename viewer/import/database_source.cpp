@@ -165,8 +165,9 @@ std::optional<std::vector<std::pair<std::string, std::string>>> Keywords(std::st
   }
 }
 
-// `value` quoted as libpq reads a connection string's values.
-std::string Quoted(std::string_view value) {
+}  // namespace
+
+std::string QuotedValue(std::string_view value) {
   std::string out = "'";
   for (const char c : value) {
     if (c == '\'' || c == '\\') out += '\\';
@@ -175,8 +176,6 @@ std::string Quoted(std::string_view value) {
   out += '\'';
   return out;
 }
-
-}  // namespace
 
 bool IsDatabaseSource(std::string_view source) {
   return AsciiLowerCase(source.substr(0, kPgPrefix.size())) == "pg:" ||
@@ -230,7 +229,7 @@ std::string DatabaseSource(const DatabaseLogin& login, std::string_view table) {
   const auto add = [&out](std::string_view key, std::string_view value) {
     if (value.empty()) return;
     if (out.size() > kPgPrefix.size()) out += ' ';
-    out.append(key).append("=").append(Quoted(value));
+    out.append(key).append("=").append(QuotedValue(value));
   };
   add("service", login.service);
   add("host", login.host);
@@ -251,7 +250,7 @@ std::string LibpqConnection(std::string_view source) {
     const std::string name = AsciiLowerCase(key);
     if (name == "tables" || name == "schemas" || name == "active_schema") continue;
     if (!out.empty()) out += ' ';
-    out.append(key).append("=").append(Quoted(value));
+    out.append(key).append("=").append(QuotedValue(value));
   }
   return out;
 }

@@ -39,6 +39,10 @@ struct DatabaseLogin {
 // never part of it.
 std::string DatabaseSource(const DatabaseLogin& login, std::string_view table = {});
 
+// `value` between single quotes, a quote or backslash in it after a backslash: a value as
+// libpq's connection strings read it, and as PostgreSQL reads an E'...' constant.
+std::string QuotedValue(std::string_view value);
+
 // What libpq reads of a "PG:" source: the text after the prefix without the keywords only GDAL
 // reads ("tables", "schemas", "active_schema"); a URI as it is.
 std::string LibpqConnection(std::string_view source);
