@@ -19,7 +19,8 @@
 #             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
 #             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
 #             sqlite3, PROJ and GDAL are built from theirs for the target once per machine,
-#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh).
+#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh). NSIS makes the
+#             installer, vxsearch-setup.exe (scripts/package-windows.sh).
 set -euo pipefail
 
 packages=()
@@ -40,7 +41,7 @@ for group in "${@:-build}"; do
       # database with the sqlite3 program.
       packages+=(tcl make sqlite3)
       packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
-                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
+                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth nsis) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz, package,"\
             "windows)" >&2
        exit 2 ;;
