@@ -1,5 +1,7 @@
-// The Perform menu's actions: the driver that maps every affected row to host tree items and
-// shows, hides, groups, exports, edits or deletes them.
+// The Perform menu's actions. The driver (PerformAction) runs the steps every action shares and
+// maps every affected row to host tree items; a table holds what each action does of its own:
+// its confirmation, its preparation, its effect on a row, its finish. A new action is one entry
+// of that table and the functions it names.
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,18 +15,6 @@
 namespace vx {
 
 namespace {
-
-// Action codes, the positions of the Perform menu's entries.
-enum ActionCode : std::int16_t {
-  kShowExclusive = 0,
-  kHideExclusive = 1,
-  kCopyCollection = 2,
-  kMoveCollection = 3,
-  kExportResult = 4,
-  kEdit = 5,
-  kEditAnnotations = 6,
-  kDelete = 7,
-};
 
 constexpr std::string_view kResultGroupPrefix = "AttributeResult_";
 constexpr std::string_view kLayerBaseInfo = "LayerBaseInfo";
@@ -79,68 +69,315 @@ void Keeping(std::optional<RuntimeError>& failure, Call&& call) {
 
 }  // namespace
 
+// One run of PerformAction: the panel, the action's own parts, and what they hand each other
+// from the preparation through the rows to the finish.
+struct VXSearch::ActionRun {
+  // A row as the driver mapped it.
+  struct Row {
+    std::int64_t row = 0;    // counted from 1
+    ItemId object = 0;       // the feature's tree item
+    ItemId annotation = 0;   // its annotation's tree item, where annotated
+    bool annotated = false;  // the row has an annotation whose mapping succeeded
+  };
+
+  // What one action does besides the driver's common steps; a part it has not is empty.
+  struct Action {
+    std::int16_t code = -1;  // its action code (kPerformEntries)
+    // It shows or hides exclusively: every row is acted on, selected or not, and render
+    // parameter 500 is raised from the start to the end.
+    bool exclusive = false;
+    std::string_view confirmTitle = {};  // the Yes/No question asked first (No ends the action)
+    std::string_view confirmText = {};
+    bool (ActionRun::*prepare)() = nullptr;  // before the host is suspended; false ends it
+    // The rows visited (step 8) with the action's effect on each row not skipped, made by
+    // VisitRows<EFFECT>; without an effect the rows are only mapped.
+    void (ActionRun::*visitRows)(bool everyRow) = &ActionRun::VisitRows<&ActionRun::NoEffect>;
+    void (ActionRun::*finish)() = nullptr;   // after the rows; its failure is shown
+    void (ActionRun::*abandon)() = nullptr;  // when an error leaves the action before finish
+  };
+
+  explicit ActionRun(VXSearch& p) : panel(p), list(p.ListView1), tree(p.KXTreeRef.get()) {}
+
+  // The action of `code`; one with nothing of its own for a code no Perform entry has.
+  static const Action& Of(std::int16_t code);
+
+  // What an action does to a row not skipped.
+  using RowEffect = void (ActionRun::*)(const Row& row);
+  // The effect of an action that has none of its own on a row.
+  void NoEffect(const Row&) {}
+  // Step 8: the rows from the last to the first (every row when `everyRow`, else the selected
+  // ones) mapped to their items, and `Effect` applied to each row not skipped. Made once per
+  // effect, so that the loop calls the effect directly rather than through a pointer per row.
+  template <RowEffect Effect>
+  void VisitRows(bool everyRow);
+
+  // ---- Group Selected
+  // The result group and its subgroups, each failing call skipped.
+  bool PrepareResultGroup();
+  // Moves the row's object (and annotation) into the result group; the row leaves the table.
+  void GroupRow(const Row& r);
+  // Clears the count unless no row could be moved; reports a missing target group.
+  void FinishGroup();
+
+  // ---- Export
+  // The file and the export group (PrepareExport); false when cancelled.
+  bool PrepareExportPlan();
+  // Gathers the row's object in the export group.
+  void ExportRow(const Row& r);
+  // Exports the group and moves the objects back (ExportGroup).
+  void FinishExport();
+  // Moves whatever was gathered back to the layer and drops the temporary group.
+  void AbandonExport();
+
+  // ---- Show Exclusive, Hide Exclusive
+  void ShowRow(const Row& r) { SetVisibility(r, list.Selected(r.row)); }
+  void HideRow(const Row& r) { SetVisibility(r, !list.Selected(r.row)); }
+  // Shows (or hides) the row's object and annotation.
+  void SetVisibility(const Row& r, bool show) {
+    Skipping([&] { tree->SetVisibility(r.object, show ? 1 : 0); });
+    if (r.annotated) Skipping([&] { tree->SetVisibility(r.annotation, show ? 1 : 0); });
+  }
+
+  // ---- Edit, Edit Annotations
+  // The edit list, as long as the table.
+  bool PrepareEditList();
+  void EditRow(const Row& r) { editList[collected++] = Variant(r.object); }
+  void EditAnnotationRow(const Row& r) {
+    if (r.annotated) editList[collected++] = Variant(r.annotation);
+  }
+  // Hands what was collected to the host's edit operation.
+  void FinishEdit();
+
+  // ---- Delete
+  // Deletes the row's object and annotation; the row leaves the table.
+  void DeleteRow(const Row& r);
+  void FinishDelete() { ClearCount(); }
+
+  // Marks row `row` to leave the table after the loop.
+  void RemoveRow(std::int64_t row);
+  // SelectedCount 0, and the count display says so.
+  void ClearCount();
+
+  VXSearch& panel;
+  forms::ListView& list;                      // the panel's result table
+  KXTree* tree;                               // the host's tree
+  std::int64_t rows = 0;                      // the table's rows when the loop began
+  std::vector<bool> removed;                  // the rows that leave the table (empty: none)
+  ResultTargets targets;                      // Group Selected: where items go
+  std::optional<RuntimeError> missingTarget;  // why Group Selected left items where they were
+  std::optional<ExportPlan> plan;             // Export: the file and the export group
+  Variant::Array editList;                    // Edit, Edit Annotations: the items collected
+  std::size_t collected = 0;                  // ... how many of editList hold one
+  std::string notice;                         // told the user once everything is restored
+  std::string noticeTitle;                    // ... under this title
+};
+
+template <VXSearch::ActionRun::RowEffect Effect>
+void VXSearch::ActionRun::VisitRows(bool everyRow) {
+  KXCreator* creator = panel.KXCreatorRef.get();
+  rows = list.RowCount();
+  // The selected rows' texts are scattered over the table's memory: each is fetched a few
+  // rows before its turn.
+  constexpr std::int64_t kFetchAhead = 32;
+  for (std::int64_t row = rows; row >= 1; --row) {
+    list.PrefetchIfSelected(row - kFetchAhead);
+    bool skipped = false;
+    Row r{row, 0, 0, panel.HasAnnotations};
+    const bool selected = list.Selected(row);
+    if (selected || everyRow) {
+      if (!Skipping([&] { r.object = creator->ObjectIDToItemID(list.RowText(row)); }))
+        skipped = true;
+      if (r.annotated) {
+        std::string_view annotationId;
+        if (!Skipping([&] { annotationId = list.SubItem(row, 1); }) || annotationId.empty())
+          r.annotated = false;
+        else if (!Skipping([&] { r.annotation = creator->ObjectIDToItemID(annotationId); }))
+          r.annotated = false;
+      }
+    } else {
+      skipped = true;
+    }
+    if (!skipped) (this->*Effect)(r);
+  }
+}
+
+const VXSearch::ActionRun::Action& VXSearch::ActionRun::Of(std::int16_t code) {
+  static constexpr Action kActions[] = {
+      {.code = PerformEntryOf("ShowExclusive").code,
+       .exclusive = true,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::ShowRow>},
+      {.code = PerformEntryOf("HideExclusive").code,
+       .exclusive = true,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::HideRow>},
+      // No effect of its own: the driver's common steps only.
+      {.code = PerformEntryOf("CopyCollection").code},
+      {.code = PerformEntryOf("MoveCollection").code,
+       .confirmTitle = kMoveTitle,
+       .confirmText = kMoveText,
+       .prepare = &ActionRun::PrepareResultGroup,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::GroupRow>,
+       .finish = &ActionRun::FinishGroup},
+      {.code = PerformEntryOf("ExportResult").code,
+       .prepare = &ActionRun::PrepareExportPlan,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::ExportRow>,
+       .finish = &ActionRun::FinishExport,
+       .abandon = &ActionRun::AbandonExport},
+      {.code = PerformEntryOf("Edit").code,
+       .prepare = &ActionRun::PrepareEditList,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::EditRow>,
+       .finish = &ActionRun::FinishEdit},
+      {.code = PerformEntryOf("EditAnnotations").code,
+       .prepare = &ActionRun::PrepareEditList,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::EditAnnotationRow>,
+       .finish = &ActionRun::FinishEdit},
+      {.code = PerformEntryOf("Delete").code,
+       .confirmTitle = kDeleteTitle,
+       .confirmText = kDeleteText,
+       .visitRows = &ActionRun::VisitRows<&ActionRun::DeleteRow>,
+       .finish = &ActionRun::FinishDelete},
+  };
+  // Every entry of the Perform menu has its action, and no code has two.
+  static_assert([] {
+    for (const PerformEntry& e : kPerformEntries) {
+      int found = 0;
+      for (const Action& a : kActions)
+        found += a.code == e.code ? 1 : 0;
+      if (found != 1) return false;
+    }
+    return std::size(kActions) == std::size(kPerformEntries);
+  }());
+  static constexpr Action kNothing{};
+  for (const Action& a : kActions)
+    if (a.code == code) return a;
+  return kNothing;
+}
+
+bool VXSearch::ActionRun::PrepareResultGroup() {
+  const std::string& baseLayer = panel.BaseLayerID;
+  ItemId group = 0;
+  std::string layerInfo;
+  Keeping(targets.objectsFailure,
+          [&] { group = tree->CreateGroup(std::string(kResultGroupPrefix) + panel.LastQuery, 0); });
+  Skipping([&] { layerInfo = tree->GetClientData(ToItemId(baseLayer), kLayerBaseInfo); });
+  Skipping([&] { tree->SetClientData(group, kLayerBaseInfo, layerInfo); });
+  targets.objects = group;
+  if (panel.HasAnnotations) {
+    // Without "Shape" the objects go into the result group itself.
+    Skipping([&] { targets.objects = tree->CreateSubGroup("Shape", group); });
+    Keeping(targets.annotationsFailure,
+            [&] { targets.annotations = tree->CreateSubGroup("Annotations", group); });
+  }
+  std::shared_ptr<KXItem> layer;
+  Skipping([&] { layer = tree->GetLayer(ToItemId(baseLayer)); });
+  Skipping([&] {
+    if (!layer) Raise(err::kObjectNotSet);
+    layer->SetParam(kResultGroupParam, Variant(group));
+  });
+  return true;
+}
+
+void VXSearch::ActionRun::GroupRow(const Row& r) {
+  // A move into item 0 would put the item at the top of the tree: without its target group
+  // the object stays, and so does its row; an annotation stays beside the layer.
+  if (targets.objects == 0) {
+    missingTarget = MissingGroup(targets.objectsFailure);
+    return;
+  }
+  Skipping([&] { tree->MoveItem(r.object, targets.objects); });
+  if (r.annotated && targets.annotations == 0 && !missingTarget)
+    missingTarget = MissingGroup(targets.annotationsFailure);
+  if (r.annotated && targets.annotations != 0)
+    Skipping([&] { tree->MoveItem(r.annotation, targets.annotations); });
+  RemoveRow(r.row);
+}
+
+void VXSearch::ActionRun::FinishGroup() {
+  // Rows that stayed for want of a result group keep their selection and the count.
+  if (targets.objects == 0 && missingTarget) throw *missingTarget;
+  ClearCount();
+  if (missingTarget) throw *missingTarget;
+}
+
+bool VXSearch::ActionRun::PrepareExportPlan() {
+  plan = panel.PrepareExport();
+  return plan.has_value();
+}
+
+void VXSearch::ActionRun::ExportRow(const Row& r) {
+  // Without an export group there is nowhere to gather the object: a move into item 0 would
+  // put it at the top of the tree, where nothing moves it back.
+  if (plan->exportGroup != 0) Skipping([&] { tree->MoveItem(r.object, plan->exportGroup); });
+}
+
+void VXSearch::ActionRun::FinishExport() {
+  const ExportOutcome exported = panel.ExportGroup(*plan);
+  if (exported.exported) ClearCount();
+  notice = exported.notice;
+  noticeTitle = panel.CommonDialog1.DialogTitle();
+}
+
+void VXSearch::ActionRun::AbandonExport() {
+  if (!plan) return;
+  try {
+    panel.ReturnExportedObjects(*plan);
+  } catch (const RuntimeError&) {  // the error that unwinds is the one to report
+  }
+}
+
+bool VXSearch::ActionRun::PrepareEditList() {
+  editList.resize(static_cast<std::size_t>(list.RowCount()));
+  return true;
+}
+
+void VXSearch::ActionRun::FinishEdit() {
+  if (collected == 0) return;
+  editList.resize(collected);
+  collected = 0;
+  tree->EditItems(Variant(std::move(editList)));
+}
+
+void VXSearch::ActionRun::DeleteRow(const Row& r) {
+  Skipping([&] { tree->DeleteItem(r.object); });
+  if (r.annotated) Skipping([&] { tree->DeleteItem(r.annotation); });
+  RemoveRow(r.row);
+}
+
+void VXSearch::ActionRun::RemoveRow(std::int64_t row) {
+  if (removed.empty()) removed.resize(static_cast<std::size_t>(rows));
+  removed[static_cast<std::size_t>(row - 1)] = true;
+}
+
+void VXSearch::ActionRun::ClearCount() {
+  panel.SelectedCount = 0;
+  panel.FoundObjects.SetCaption("0 Objects selected");
+}
+
 bool VXSearch::Confirm(std::string_view title, std::string_view text) {
   return ui_.MessageBox(text, kMsgYesNo, title) == kAnswerYes;
 }
 
 void VXSearch::PerformAction(std::int16_t code) {
+  const ActionRun::Action& action = ActionRun::Of(code);
+  ActionRun run(*this);
+
   // 1. Nothing selected: nothing at all happens.
   if (SelectedCount <= 0) return;
 
   // 2. Showing or hiding exclusively raises parameter 500 until the end.
   std::optional<ActionParamGuard> actionParam;
-  if (code == kShowExclusive || code == kHideExclusive) actionParam.emplace(*KXRenderRef, true);
+  if (action.exclusive) actionParam.emplace(*KXRenderRef, true);
 
-  // 3. Group Selected: the result group, each failing call skipped.
-  ResultTargets targets;
-  if (code == kMoveCollection) {
-    if (!Confirm(kMoveTitle, kMoveText)) return;
-    ItemId group = 0;
-    std::string layerInfo;
-    Keeping(targets.objectsFailure, [&] {
-      group = KXTreeRef->CreateGroup(std::string(kResultGroupPrefix) + LastQuery, 0);
-    });
-    Skipping([&] { layerInfo = KXTreeRef->GetClientData(ToItemId(BaseLayerID), kLayerBaseInfo); });
-    Skipping([&] { KXTreeRef->SetClientData(group, kLayerBaseInfo, layerInfo); });
-    targets.objects = group;
-    if (HasAnnotations) {
-      // Without "Shape" the objects go into the result group itself.
-      Skipping([&] { targets.objects = KXTreeRef->CreateSubGroup("Shape", group); });
-      Keeping(targets.annotationsFailure,
-              [&] { targets.annotations = KXTreeRef->CreateSubGroup("Annotations", group); });
-    }
-    std::shared_ptr<KXItem> layer;
-    Skipping([&] { layer = KXTreeRef->GetLayer(ToItemId(BaseLayerID)); });
-    Skipping([&] {
-      if (!layer) Raise(err::kObjectNotSet);
-      layer->SetParam(kResultGroupParam, Variant(group));
-    });
-  }
-
-  // 4. Export: the file and the export group.
-  std::optional<ExportPlan> plan;
-  if (code == kExportResult) {
-    plan = PrepareExport();
-    if (!plan) return;
-  }
-  // Should the action be left by an error before the export runs, whatever was gathered for
-  // it goes back to the layer and the temporary group goes.
-  UnlessDismissed restoreExport([this, &plan] {
-    if (!plan) return;
-    try {
-      ReturnExportedObjects(*plan);
-    } catch (const RuntimeError&) {  // the error that unwinds is the one to report
-    }
+  // 3 to 6. The action's own confirmation and preparation: Group Selected asks and makes the
+  // result group (3), Export asks for the file and makes the export group (4), Edit and Edit
+  // Annotations make the edit list (5), Delete asks (6). A No or a cancel ends the action with
+  // nothing changed.
+  if (!action.confirmTitle.empty() && !Confirm(action.confirmTitle, action.confirmText)) return;
+  if (action.prepare && !(run.*action.prepare)()) return;
+  // Should the action be left by an error before its finish, what its preparation gathered
+  // goes back.
+  UnlessDismissed abandon([&run, &action] {
+    if (action.abandon) (run.*action.abandon)();
   });
-
-  // 5. Edit: a list as long as the table, filled from index 0.
-  Variant::Array editList;
-  std::size_t collected = 0;
-  if (code == kEdit || code == kEditAnnotations)
-    editList.resize(static_cast<std::size_t>(ListView1.RowCount()));
-
-  // 6. Delete asks first.
-  if (code == kDelete && !Confirm(kDeleteTitle, kDeleteText)) return;
 
   // 7. Busy: tree updates suspended, rendering locked, hourglass.
   TreeUpdatesGuard treeUpdates(*KXTreeRef);
@@ -148,105 +385,21 @@ void VXSearch::PerformAction(std::int16_t code) {
   PointerGuard hourglass(ui_, kPointerHourglass);
   if (!actionParam) actionParam.emplace(*KXRenderRef, false);
 
-  // 8. The rows from the last to the first, every failing call skipped. Rows leave the table
-  // in one pass after the loop: removing row i never moves the rows 1 to i - 1 still to be
-  // visited, so the result is that of removing each row as it is visited.
-  const std::int64_t rows = ListView1.RowCount();
-  const bool removesRows = code == kMoveCollection || code == kDelete;
-  std::vector<bool> removed(removesRows ? static_cast<std::size_t>(rows) : 0);
-  bool anyRemoved = false;
-  std::optional<RuntimeError> missingTarget;  // why Group Selected left items where they were
-  const ItemId exportGroup = plan ? plan->exportGroup : 0;
-  // The selected rows' texts are scattered over the table's memory: each is fetched a few
-  // rows before its turn.
-  constexpr std::int64_t kFetchAhead = 32;
-  for (std::int64_t row = rows; row >= 1; --row) {
-    ListView1.PrefetchIfSelected(row - kFetchAhead);
-    bool skipped = false;
-    bool annotated = HasAnnotations;
-    ItemId object = 0;
-    ItemId annotation = 0;
-    const bool selected = ListView1.Selected(row);
-    if (selected || code == kShowExclusive || code == kHideExclusive) {
-      if (!Skipping([&] { object = KXCreatorRef->ObjectIDToItemID(ListView1.RowText(row)); }))
-        skipped = true;
-      if (annotated) {
-        std::string_view annotationId;
-        if (!Skipping([&] { annotationId = ListView1.SubItem(row, 1); }) || annotationId.empty())
-          annotated = false;
-        else if (!Skipping([&] { annotation = KXCreatorRef->ObjectIDToItemID(annotationId); }))
-          annotated = false;
-      }
-    } else {
-      skipped = true;
-    }
-    if (skipped) continue;
+  // 8. The rows from the last to the first (VisitRows), every failing call skipped, with the
+  // action's effect on each row not skipped. Rows leave the table in one pass after the loop:
+  // removing row i never moves the rows 1 to i - 1 still to be visited, so the result is that of
+  // removing each row as it is visited.
+  (run.*action.visitRows)(action.exclusive);
+  if (!run.removed.empty()) Skipping([&] { ListView1.RemoveRows(run.removed); });
 
-    switch (code) {
-      case kShowExclusive:
-      case kHideExclusive: {
-        const bool show = ListView1.Selected(row) == (code == kShowExclusive);
-        Skipping([&] { KXTreeRef->SetVisibility(object, show ? 1 : 0); });
-        if (annotated) Skipping([&] { KXTreeRef->SetVisibility(annotation, show ? 1 : 0); });
-        break;
-      }
-      case kMoveCollection:
-        // A move into item 0 would put the item at the top of the tree: without its target
-        // group the object stays, and so does its row; an annotation stays beside the layer.
-        if (targets.objects == 0) {
-          missingTarget = MissingGroup(targets.objectsFailure);
-          break;
-        }
-        Skipping([&] { KXTreeRef->MoveItem(object, targets.objects); });
-        if (annotated && targets.annotations == 0 && !missingTarget)
-          missingTarget = MissingGroup(targets.annotationsFailure);
-        if (annotated && targets.annotations != 0)
-          Skipping([&] { KXTreeRef->MoveItem(annotation, targets.annotations); });
-        removed[static_cast<std::size_t>(row - 1)] = anyRemoved = true;
-        break;
-      case kExportResult:
-        // Without an export group there is nowhere to gather the object: a move into item 0
-        // would put it at the top of the tree, where nothing moves it back.
-        if (exportGroup != 0) Skipping([&] { KXTreeRef->MoveItem(object, exportGroup); });
-        break;
-      case kEdit:
-        editList[collected++] = Variant(object);
-        break;
-      case kEditAnnotations:
-        if (annotated) editList[collected++] = Variant(annotation);
-        break;
-      case kDelete:
-        Skipping([&] { KXTreeRef->DeleteItem(object); });
-        if (annotated) Skipping([&] { KXTreeRef->DeleteItem(annotation); });
-        removed[static_cast<std::size_t>(row - 1)] = anyRemoved = true;
-        break;
-      default:  // Copy Selected and unknown codes have no effect of their own
-        break;
-    }
-  }
-  if (anyRemoved) Skipping([&] { ListView1.RemoveRows(removed); });
-
-  // 9 to 11. From here failures are no longer skipped: the first one ends these steps and is
-  // shown once everything the action suspended is restored.
+  // 9 to 11. The action's finish: the export (9), the hand-over of the edit list (10), the
+  // count cleared after Group Selected, an export and Delete (11). From here failures are no
+  // longer skipped: the first one ends the finish and is shown once everything the action
+  // suspended is restored.
   std::optional<RuntimeError> failure;
-  ExportOutcome exported;
   try {
-    if (code == kExportResult) {
-      restoreExport.Dismiss();
-      exported = ExportGroup(*plan);
-    }
-    if ((code == kEdit || code == kEditAnnotations) && collected > 0) {
-      editList.resize(collected);
-      collected = 0;
-      KXTreeRef->EditItems(Variant(std::move(editList)));
-    }
-    // Rows that stayed for want of a result group keep their selection and the count.
-    if (code == kMoveCollection && targets.objects == 0 && missingTarget) throw *missingTarget;
-    if (code == kMoveCollection || exported.exported || code == kDelete) {
-      SelectedCount = 0;
-      FoundObjects.SetCaption("0 Objects selected");
-    }
-    if (missingTarget) throw *missingTarget;
+    abandon.Dismiss();
+    if (action.finish) (run.*action.finish)();
   } catch (const RuntimeError& e) {
     failure = e;
   }
@@ -266,45 +419,45 @@ void VXSearch::PerformAction(std::int16_t code) {
   ListView1.SetFocus();
   if (failure)
     ShowError(*failure);
-  else if (!exported.notice.empty())
-    ui_.MessageBox(exported.notice, kMsgOkOnly, CommonDialog1.DialogTitle());
+  else if (!run.notice.empty())
+    ui_.MessageBox(run.notice, kMsgOkOnly, run.noticeTitle);
 }
 
 void VXSearch::PerformMenuEntry_Click(int code) {
-  if (code < kShowExclusive || code > kDelete) return;
-  PerformAction(static_cast<std::int16_t>(code));
+  for (const PerformEntry& e : kPerformEntries)
+    if (e.code == code) return PerformAction(e.code);
 }
 
 void VXSearch::ShowExclusive_Click() {
-  PerformAction(kShowExclusive);
+  PerformAction(PerformEntryOf("ShowExclusive").code);
 }
 
 void VXSearch::HideExclusive_Click() {
-  PerformAction(kHideExclusive);
+  PerformAction(PerformEntryOf("HideExclusive").code);
 }
 
 void VXSearch::CopyCollection_Click() {
-  PerformAction(kCopyCollection);
+  PerformAction(PerformEntryOf("CopyCollection").code);
 }
 
 void VXSearch::MoveCollection_Click() {
-  PerformAction(kMoveCollection);
+  PerformAction(PerformEntryOf("MoveCollection").code);
 }
 
 void VXSearch::ExportResult_Click() {
-  PerformAction(kExportResult);
+  PerformAction(PerformEntryOf("ExportResult").code);
 }
 
 void VXSearch::Edit_Click() {
-  PerformAction(kEdit);
+  PerformAction(PerformEntryOf("Edit").code);
 }
 
 void VXSearch::EditAnnotations_Click() {
-  PerformAction(kEditAnnotations);
+  PerformAction(PerformEntryOf("EditAnnotations").code);
 }
 
 void VXSearch::Delete_Click() {
-  PerformAction(kDelete);
+  PerformAction(PerformEntryOf("Delete").code);
 }
 
 }  // namespace vx

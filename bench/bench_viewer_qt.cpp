@@ -4,11 +4,14 @@
 // and painted. Each iteration is one frame, so the time per iteration is the frame
 // time. A third benchmark measures what a table view over the loaded rows adds to the process's
 // resident memory, per row: the model reads the panel's list and copies no row text. Others
-// time Edit > Undo and Show Selected Rows Only at 10^6 rows.
+// time Edit > Undo and Show Selected Rows Only at 10^6 rows, and what a user waits for at 10^6
+// rows: a sort by a column, Invert, and opening the layer's group in the object tree (wall time
+// beside the process's CPU time, which counts every thread).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QTreeView>
 #include <algorithm>
 #include <fstream>
 #include <memory>
@@ -16,9 +19,11 @@
 
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
+#include "app/qt/object_tree_model.h"
 #include "app/qt/panel_window.h"
 #include "app/qt/result_table_view.h"
 #include "app/qt/viewer_program.h"
+#include "bench/cities_dataset.h"
 
 namespace {
 
@@ -65,14 +70,44 @@ struct Loaded {
 // application does (see main).
 std::unique_ptr<Loaded> gLoaded;
 std::int64_t gLoadedSize = -1;
+struct Opened;
+std::unique_ptr<Opened> gOpened;
 
 Loaded& LoadedWith(std::int64_t n) {
   if (gLoadedSize != n) {
     gLoaded.reset();
+    gOpened.reset();
     gLoaded = std::make_unique<Loaded>(n);
     gLoadedSize = n;
   }
   return *gLoaded;
+}
+
+// The generated GeoPackage of 10^6 world-city points (ten fields; see bench/cities_dataset.h)
+// opened as File > Open opens it, its layer handed to the panel, at 1600 x 1000.
+struct Opened {
+  Opened() : viewer(96.0) {
+    viewer.Show(true);
+    viewer.Main().showNormal();
+    viewer.Main().resize(1600, 1000);
+    const std::vector<vx::ItemId> layers =
+        viewer.Main().Open(bench::CitiesDataset(1'000'000), {}, true);
+    layer = layers.empty() ? 0 : layers.front();
+    viewer.Main().AssignLayer(layer);
+    viewer.Main().Tick();
+    QCoreApplication::processEvents();
+  }
+  Viewer viewer;
+  vx::ItemId layer = 0;
+};
+
+Opened& OpenedCities() {
+  if (!gOpened) {
+    gLoaded.reset();
+    gLoadedSize = -1;
+    gOpened = std::make_unique<Opened>();
+  }
+  return *gOpened;
 }
 
 void BM_TableScrollFrame(benchmark::State& state) {
@@ -197,6 +232,93 @@ void BM_ShowSelectedOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowSelectedOnly)->ArgName("invert")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A click on a column's header at 10^6 rows of the cities: the rows sorted by that column
+// (range(0), from 0: 4 cityId and 5 name are texts, 10 population and 12 elevation numbers),
+// the other way round every other time, and the table's page painted after it.
+void BM_SortTable(benchmark::State& state) {
+  Opened& l = OpenedCities();
+  vx::qt::ResultTableView& table = l.viewer.PanelView().Table();
+  const int column = static_cast<int>(state.range(0));
+  bool ascending = true;
+  for (auto _ : state) {
+    table.SortBy(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    table.viewport()->repaint();
+    ascending = !ascending;
+  }
+  table.ClearSort();
+  state.SetLabel(l.viewer.Panel().ListView1.ColumnText(column + 1));
+  state.counters["rows"] = double(table.model()->rowCount());
+}
+BENCHMARK(BM_SortTable)
+    ->ArgName("column")
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(12)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
+// The panel's Invert at 10^6 rows of the cities, every other row selected before, as the user
+// waits for it: the click, then the frame after it (the tree followed, the table's page and the
+// map with the selection drawn).
+void BM_Invert(benchmark::State& state) {
+  Opened& l = OpenedCities();
+  Viewer& v = l.viewer;
+  vx::forms::ListView& list = v.Panel().ListView1;
+  {
+    vx::forms::ListView::UpdateBatch batch(list);
+    for (std::int64_t r = 1; r <= list.RowCount(); ++r)
+      list.SetSelected(r, r % 2 == 0);
+  }
+  v.PanelView().Run([&] { v.Panel().ListView1_Click(); });
+  v.Main().Tick();
+  for (auto _ : state) {
+    v.PanelView().Run([&] { v.Panel().Invert_Click(); });
+    QCoreApplication::processEvents();
+    v.Main().Tick();
+    v.PanelView().Table().viewport()->repaint();
+    v.Main().Map().repaint();
+  }
+  state.counters["selected"] = double(v.Panel().SelectedCount);
+}
+BENCHMARK(BM_Invert)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// Opening the layer's group of 10^6 cities in the object tree for the first time since the
+// tree changed, and the tree painted after it. Untimed, an item is added and removed again
+// before each, so that the tree view follows a changed tree.
+void BM_ExpandLayerGroup(benchmark::State& state) {
+  Opened& l = OpenedCities();
+  vx::qt::MainWindow& main = l.viewer.Main();
+  QTreeView& tree = main.TreeView();
+  std::int64_t children = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tree.collapse(main.TreeModel().IndexOf(l.layer));
+    auto& items = l.viewer.Host().Tree();
+    items.Remove(items.AddEmpty(0, "changed"));
+    main.Tick();
+    QCoreApplication::processEvents();
+    const QModelIndex group = main.TreeModel().IndexOf(l.layer);
+    const bool closed =
+        group.isValid() && !tree.isExpanded(group) && !main.TreeModel().Listed(l.layer);
+    state.ResumeTiming();
+    if (!closed) {
+      state.SkipWithError("the group's children are listed already");
+      break;
+    }
+    tree.expand(group);
+    QCoreApplication::processEvents();
+    tree.viewport()->repaint();
+    children = tree.model()->rowCount(group);
+  }
+  state.counters["children"] = double(children);
+}
+BENCHMARK(BM_ExpandLayerGroup)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+
 void BM_TableViewMemory(benchmark::State& state) {
   Loaded& l = LoadedWith(state.range(0));
   vx::forms::ListView& list = l.viewer.Panel().ListView1;
@@ -232,5 +354,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   gLoaded.reset();
+  gOpened.reset();
   return 0;
 }

@@ -105,7 +105,8 @@ ItemId VXSearch::EnterLayer(std::string_view layerId) {
   HasAnnotations = true;
   LayerID = std::to_string(id);
   id = KXTreeRef->GetNextItem(id, kFirstChild);
-  EditAnnotations.SetEnabled(true);
+  for (const PerformEntry& e : kPerformEntries)
+    if (e.availability == PerformAvailability::kAnnotated) FindControl(e.control)->SetEnabled(true);
   return id;
 }
 

@@ -65,7 +65,9 @@ set_target_properties(vx_host_server PROPERTIES OUTPUT_NAME KestraneHost PREFIX 
 target_include_directories(vx_host_server PRIVATE ${VX_IDL_OUT})
 target_link_libraries(vx_host_server PRIVATE vx_viewer_core vx_platform)
 
-# vxhost.exe, the host program that hosts the control in place beside its map window.
+# vxhost.exe, the host program that hosts the control in place beside its map window, and the
+# options it shares with the Linux programs.
+add_subdirectory(${PROJECT_SOURCE_DIR}/app/options ${CMAKE_BINARY_DIR}/app/options)
 add_subdirectory(${PROJECT_SOURCE_DIR}/app/win ${CMAKE_BINARY_DIR}/app/win)
 
 # The area picker's cursor file beside the control library, where the panel looks for it: drawn
@@ -87,6 +89,9 @@ if(VX_HOST_CXX)
 else()
   message(WARNING "No C++ compiler for this machine: cursor_m.cur is not drawn beside the .ocx")
 endif()
+
+# vxsearch-setup.exe, where makensis is installed.
+include(${PROJECT_SOURCE_DIR}/packaging/win/installer.cmake)
 
 # The script engines side by side on this target (reported, never a test).
 if(VX_BUILD_BENCH)

@@ -87,6 +87,14 @@ PanelKeyHandler KeyPressHandlerNamed(std::string_view name) {
   return Find(kKeyPresses, name);
 }
 
+std::optional<std::string> RefusedPerformEntry(VXSearch& panel, std::string_view name) {
+  const PerformEntry* entry = FindPerformEntry(name);
+  if (!entry) return "no Perform entry named \"" + std::string(name) + "\"";
+  const forms::Control* control = panel.FindControl(entry->control);
+  if (control->Visible() && control->Enabled()) return std::nullopt;
+  return "the Perform menu's \"" + control->Caption() + "\" cannot be chosen now";
+}
+
 void RunEventHandler(UiServices& ui, const std::function<void()>& handler) {
   try {
     handler();

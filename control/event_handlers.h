@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "control/vxsearch.h"
@@ -23,6 +25,11 @@ PanelEventHandler ClickHandlerNamed(std::string_view name);
 PanelEventHandler DblClickHandlerNamed(std::string_view name);
 // The key-press handler of text box `name`; nullptr when it has none.
 PanelKeyHandler KeyPressHandlerNamed(std::string_view name);
+
+// Why the Perform entry named `name` (kPerformEntries) cannot be chosen now, as a message: the
+// menu offers only entries that are shown and enabled, and no entry has an unknown name;
+// nullopt when a user could choose it.
+std::optional<std::string> RefusedPerformEntry(VXSearch& panel, std::string_view name);
 
 // Runs `handler` as a front end runs an event handler: a run-time error that escapes it is shown
 // in a message box as an unhandled one is ("Run-time error 'N':" and the description), any

@@ -115,14 +115,23 @@ void VXSearch::SetUpControls() {
   NumericFrame.SetVisible(false);
   PivotFrame.SetVisible(false);
   PerformMenu.SetVisible(false);
-  CopyCollection.SetVisible(false);
-  CopyCollection.SetEnabled(false);
-  EditAnnotations.SetEnabled(false);
+  for (const PerformEntry& e : kPerformEntries) {
+    forms::Control* entry = FindControl(e.control);
+    if (e.availability == PerformAvailability::kHidden) entry->SetVisible(false);
+    if (e.availability != PerformAvailability::kAlways) entry->SetEnabled(false);
+  }
+}
+
+forms::Control VXSearch::PerformMenuControl(forms::Form& form, const PerformEntry& entry) {
+  return forms::Control(form, std::string(entry.control), forms::ControlKind::Menu, {},
+                        std::string(entry.caption));
 }
 
 std::vector<forms::Control*> VXSearch::PerformEntries() {
-  return {&ShowExclusive, &HideExclusive, &CopyCollection,  &MoveCollection,
-          &ExportResult,  &Edit,          &EditAnnotations, &Delete};
+  std::vector<forms::Control*> entries;
+  for (const PerformEntry& e : kPerformEntries)
+    entries.push_back(FindControl(e.control));
+  return entries;
 }
 
 void VXSearch::SetLayerID(std::string_view layerId) {
@@ -152,7 +161,7 @@ void VXSearch::PerformButton_Click() {
   // Only an entry the user could choose runs: one that is shown and enabled.
   if (chosen >= 0 && chosen < static_cast<int>(entries.size()) && entries[chosen]->Visible() &&
       entries[chosen]->Enabled())
-    PerformMenuEntry_Click(chosen);
+    PerformMenuEntry_Click(kPerformEntries[chosen].code);
 }
 
 void VXSearch::Resize(float width, float height) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "actions/export_plan.h"
+#include "control/perform_entries.h"
 #include "host/kx.h"
 #include "host/kx_creator.h"
 #include "host/kx_object.h"
@@ -117,7 +118,7 @@ class VXSearch {
   void Edit_Click();
   void EditAnnotations_Click();
   void Delete_Click();
-  // The click of Perform menu entry `code` (its position in PerformEntries()).
+  // The click of the Perform menu entry whose action code is `code` (kPerformEntries).
   void PerformMenuEntry_Click(int code);
 
   // --- Operations shared across subsystems ---
@@ -130,7 +131,8 @@ class VXSearch {
   void SetRectangleMode();
   // Selects every row (0), none (1, and any other code) or inverts the selection (2).
   void ApplySelection(std::int16_t mode);
-  // Applies action `code` (0 to 7, the Perform menu's entries) to the rows through the host.
+  // Applies action `code` (the action code of a Perform menu entry, kPerformEntries) to the
+  // rows through the host.
   void PerformAction(std::int16_t code);
 
   // --- Control state ---
@@ -185,19 +187,14 @@ class VXSearch {
       form_, "PerformButton", forms::ControlKind::CommandButton, {0, 120, 1215, 375}, "Perform >"};
 
   forms::Control PerformMenu{form_, "PerformMenu(1)", forms::ControlKind::Menu, {}, "Perform"};
-  forms::Control ShowExclusive{
-      form_, "ShowExclusive", forms::ControlKind::Menu, {}, "Show Exclusive"};
-  forms::Control HideExclusive{
-      form_, "HideExclusive", forms::ControlKind::Menu, {}, "Hide Exclusive"};
-  forms::Control CopyCollection{
-      form_, "CopyCollection", forms::ControlKind::Menu, {}, "Copy Selected"};
-  forms::Control MoveCollection{
-      form_, "MoveCollection", forms::ControlKind::Menu, {}, "Group Selected"};
-  forms::Control ExportResult{form_, "ExportResult", forms::ControlKind::Menu, {}, "Export ..."};
-  forms::Control Edit{form_, "Edit", forms::ControlKind::Menu, {}, "Edit ..."};
-  forms::Control EditAnnotations{
-      form_, "EditAnnotations", forms::ControlKind::Menu, {}, "Edit Annotations ..."};
-  forms::Control Delete{form_, "Delete", forms::ControlKind::Menu, {}, "Delete"};
+  forms::Control ShowExclusive = PerformMenuControl(form_, PerformEntryOf("ShowExclusive"));
+  forms::Control HideExclusive = PerformMenuControl(form_, PerformEntryOf("HideExclusive"));
+  forms::Control CopyCollection = PerformMenuControl(form_, PerformEntryOf("CopyCollection"));
+  forms::Control MoveCollection = PerformMenuControl(form_, PerformEntryOf("MoveCollection"));
+  forms::Control ExportResult = PerformMenuControl(form_, PerformEntryOf("ExportResult"));
+  forms::Control Edit = PerformMenuControl(form_, PerformEntryOf("Edit"));
+  forms::Control EditAnnotations = PerformMenuControl(form_, PerformEntryOf("EditAnnotations"));
+  forms::Control Delete = PerformMenuControl(form_, PerformEntryOf("Delete"));
 
   forms::ListBox SearchAttribute{form_, "SearchAttribute", {0, 120, 3375, 1425}};
   forms::Control FieldAdd{
@@ -288,11 +285,15 @@ class VXSearch {
   const std::vector<forms::Control*>& Controls() const { return form_.Controls(); }
   // The child control named `name` as the form declares it; nullptr when none.
   forms::Control* FindControl(std::string_view name) const { return form_.Find(name); }
-  // The entries of PerformMenu(1) in order (action codes 0 to 7).
+  // The entries of PerformMenu(1) in menu order, as kPerformEntries lists them.
   std::vector<forms::Control*> PerformEntries();
 
  private:
   class EventSink;
+  struct ActionRun;
+
+  // A Perform menu entry's control on `form`, named and captioned as `entry` has it.
+  static forms::Control PerformMenuControl(forms::Form& form, const PerformEntry& entry);
 
   // Sets captions, fonts, colours, pictures, containers and initial visibility.
   void SetUpControls();
@@ -305,7 +306,7 @@ class VXSearch {
   void LoadCatalogue(std::string layerId);
   // The first item of the layer `layerId`'s features; 0 when it has none. On an annotated layer
   // (its first child is a group) this sets HasAnnotations, re-points LayerID at that group and
-  // enables the EditAnnotations menu entry.
+  // enables the Perform entries kept for annotated layers (EditAnnotations).
   ItemId EnterLayer(std::string_view layerId);
   // Adds the fixed columns, the pivot entry, and a column and a field list entry per field of
   // the feature item `first`'s attribute text.

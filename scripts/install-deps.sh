@@ -24,7 +24,8 @@
 #             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
 #             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
 #             sqlite3, PROJ and GDAL are built from theirs for the target once per machine,
-#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh).
+#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh). NSIS makes the
+#             installer, vxsearch-setup.exe (scripts/package-windows.sh).
 set -euo pipefail
 
 packages=()
@@ -32,9 +33,9 @@ windows=false
 for group in "${@:-build}"; do
   case "$group" in
     build)
-      packages+=(cmake ninja-build g++ libgdal-dev libpq-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
-                 fonts-dejavu-core fonts-liberation strace) ;;
+      packages+=(cmake ninja-build g++ libgdal-dev libgeos-dev libpq-dev libpugixml-dev
+                 nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+                 qt6-base-dev fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth openbox x11-utils) ;;
     checks) packages+=(clang-format) ;;
     postgis) packages+=(postgresql-15 postgresql-15-postgis-3 gdal-bin) ;;
@@ -46,7 +47,7 @@ for group in "${@:-build}"; do
       # database with the sqlite3 program.
       packages+=(tcl make sqlite3)
       packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
-                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
+                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth nsis) ;;
     *) echo "install-deps.sh: unknown group '$group' (build, display, checks, postgis, fuzz,"\
             "package, windows)" >&2
        exit 2 ;;

@@ -1,17 +1,20 @@
 #include "app/cli/cli.h"
 
 #include <charconv>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "app/cli/eval_lines.h"
 #include "app/cli/output.h"
-#include "app/cli/perform_names.h"
 #include "app/cli/script_runner.h"
 #include "app/cli/session.h"
+#include "app/options/command_line.h"
+#include "app/options/common_options.h"
+#include "control/event_handlers.h"
 #include "platform/error.h"
 #include "viewer/host/fault_injector.h"
 #include "viewer/tree/tree_text.h"
@@ -20,15 +23,8 @@ namespace vx::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: vxsearch [--layer NAME|ID] [--annotate FIELD] [--fields] [--query TEXT]\n"
-    "                [--select all|clear|invert]\n"
-    "                [--perform show|hide|copy|group|export|edit|annotations|delete]\n"
-    "                [--answer yes|no] [--output PATH] [--selected] [--print-tree]\n"
-    "                [--script FILE|-] [--fail OPERATION[:N]]... [--log-calls FILE]\n"
-    "                [--print-state] SOURCE\n"
-    "       vxsearch --eval            (evaluates expressions from stdin, one per line)\n"
-    "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n";
+constexpr options::Program kProgram = options::Program::kSearch;
+using options::OptionId;
 
 // A fault armed from the command line: every call of `operation`, or only its `call`th.
 struct Fault {
@@ -36,24 +32,15 @@ struct Fault {
   std::optional<std::uint64_t> call;
 };
 
-struct Options {
-  std::string layer;
-  std::optional<std::string> annotate;
-  std::optional<std::string> query;
-  std::optional<std::string> select;
-  std::optional<std::string> perform;
-  std::optional<std::string> output;
-  std::optional<std::string> script;
-  std::optional<std::string> logCalls;
-  std::vector<Fault> faults;
-  bool answerYes = false;
-  bool selected = false;
-  bool printTree = false;
-  std::string source;
-  bool fields = false;
-  bool eval = false;
-  bool printState = false;
-  bool viewerOptions = false;  // any option that needs a SOURCE
+// What the command line asks for.
+struct Options : options::CommonOptions {
+  std::optional<std::string> logCalls = {};  // --log-calls: where the call log goes
+  std::vector<Fault> faults = {};            // --fail: the faults armed
+  bool selected = false;                     // --selected: only the selected rows printed
+  bool printTree = false;                    // --print-tree
+  bool fields = false;                       // --fields: the field list instead of the table
+  bool eval = false;                         // --eval: expressions from stdin
+  bool printState = false;                   // --print-state
 };
 
 // The host operations, for the message about an unknown one.
@@ -74,112 +61,44 @@ std::optional<Fault> ParseFault(const std::string& value, std::ostream& err) {
     std::uint64_t call = 0;
     const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), call);
     if (ec != std::errc() || end != n.data() + n.size() || n.empty() || call == 0) {
-      err << "vxsearch: --fail " << value << ": N must be a whole number from 1 to "
-          << std::numeric_limits<std::uint64_t>::max() << '\n'
-          << kUsage;
+      options::ReportBadUsage(kProgram,
+                              "--fail " + value + ": N must be a whole number from 1 to " +
+                                  std::to_string(std::numeric_limits<std::uint64_t>::max()),
+                              err);
       return std::nullopt;
     }
     fault.call = call;
   }
   if (!viewer::IsHostOperation(fault.operation)) {
-    err << "vxsearch: --fail " << value << ": \"" << fault.operation
-        << "\" is not a host operation (one of " << OperationList() << ")\n"
-        << kUsage;
+    options::ReportBadUsage(kProgram,
+                            "--fail " + value + ": \"" + fault.operation +
+                                "\" is not a host operation (one of " + OperationList() + ")",
+                            err);
     return std::nullopt;
   }
   return fault;
 }
 
-// Parses `args`; nullopt (after printing why) for bad usage.
-std::optional<Options> Parse(const std::vector<std::string>& args, std::ostream& err) {
-  Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        err << "vxsearch: " << a << " needs a value\n" << kUsage;
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    const bool viewerOption = a != "--eval" && a != "--help" && a != "-h" && a.starts_with("--");
-    if (viewerOption) o.viewerOptions = true;
-    if (a == "--layer") {
-      auto v = value();
-      if (!v) return std::nullopt;
-      o.layer = *v;
-    } else if (a == "--annotate") {
-      if (!(o.annotate = value())) return std::nullopt;
-    } else if (a == "--query") {
-      if (!(o.query = value())) return std::nullopt;
-    } else if (a == "--select") {
-      if (!(o.select = value())) return std::nullopt;
-      if (!FindSelectClick(*o.select)) {
-        err << "vxsearch: --select takes all, clear or invert\n" << kUsage;
-        return std::nullopt;
-      }
-    } else if (a == "--perform") {
-      if (!(o.perform = value())) return std::nullopt;
-      if (!FindPerformClick(*o.perform)) {
-        err << "vxsearch: --perform takes one of " << kPerformNames << '\n' << kUsage;
-        return std::nullopt;
-      }
-    } else if (a == "--answer") {
-      const auto v = value();
-      if (!v) return std::nullopt;
-      if (*v != "yes" && *v != "no") {
-        err << "vxsearch: --answer takes yes or no\n" << kUsage;
-        return std::nullopt;
-      }
-      o.answerYes = *v == "yes";
-    } else if (a == "--output") {
-      if (!(o.output = value())) return std::nullopt;
-    } else if (a == "--selected") {
-      o.selected = true;
-    } else if (a == "--print-tree") {
-      o.printTree = true;
-    } else if (a == "--script") {
-      if (!(o.script = value())) return std::nullopt;
-      std::error_code ec;
-      if (*o.script != "-" && std::filesystem::is_directory(*o.script, ec)) {
-        err << "vxsearch: --script " << *o.script << ": is a directory, not a script\n" << kUsage;
-        return std::nullopt;
-      }
-    } else if (a == "--fail") {
-      const auto v = value();
-      if (!v) return std::nullopt;
-      const auto fault = ParseFault(*v, err);
-      if (!fault) return std::nullopt;
-      o.faults.push_back(*fault);
-    } else if (a == "--log-calls") {
-      if (!(o.logCalls = value())) return std::nullopt;
-    } else if (a == "--print-state") {
-      o.printState = true;
-    } else if (a == "--fields") {
-      o.fields = true;
-    } else if (a == "--eval") {
-      o.eval = true;
-    } else if (a == "--help" || a == "-h") {
-      err << kUsage;
-      return std::nullopt;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      err << "vxsearch: unknown option " << a << '\n' << kUsage;
-      return std::nullopt;
-    } else if (o.source.empty()) {
-      o.source = a;
-    } else {
-      err << "vxsearch: unexpected argument " << a << " (more than one SOURCE)\n" << kUsage;
-      return std::nullopt;
-    }
+// Reads `args`: the options to run with, or the status to end with at once, after printing
+// the usage, the version or why the usage is bad.
+std::variant<Options, int> Parse(const std::vector<std::string>& args, std::ostream& out,
+                                 std::ostream& err) {
+  const options::Reading reading = options::ReadCommandLine(kProgram, args);
+  if (const std::optional<int> status = options::Answer(kProgram, reading, out, err))
+    return *status;
+  const options::CommandLine& line = reading.line;
+  Options o{options::CommonOptionsOf(line)};
+  o.selected = line.Has(OptionId::kSelected);
+  o.printTree = line.Has(OptionId::kPrintTree);
+  for (const std::string& value : line.Values(OptionId::kFail)) {
+    const std::optional<Fault> fault = ParseFault(value, err);
+    if (!fault) return kExitUsage;
+    o.faults.push_back(*fault);
   }
-  if (o.eval && (!o.source.empty() || o.viewerOptions)) {
-    err << "vxsearch: --eval takes no SOURCE and no other option\n" << kUsage;
-    return std::nullopt;
-  }
-  if (!o.eval && o.source.empty()) {
-    err << "vxsearch: no SOURCE given\n" << kUsage;
-    return std::nullopt;
-  }
+  o.logCalls = line.Value(OptionId::kLogCalls);
+  o.printState = line.Has(OptionId::kPrintState);
+  o.fields = line.Has(OptionId::kFields);
+  o.eval = line.Has(OptionId::kEval);
   return o;
 }
 
@@ -209,8 +128,9 @@ bool Flushed(std::ostream& out, std::ostream& err) {
 
 int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
         std::ostream& err, bool errIsTerminal) {
-  const std::optional<Options> o = Parse(args, err);
-  if (!o) return kExitUsage;
+  const std::variant<Options, int> parsed = Parse(args, out, err);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const Options* o = &std::get<Options>(parsed);
   if (o->eval) {
     EvalLines(in, out);
     return Flushed(out, err) ? kExitOk : kExitOutput;
@@ -232,28 +152,25 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     session.emplace(err, prepare);
     // Questions are answered No unless --answer yes; the save dialog returns --output, or is
     // cancelled without it.
-    session->Ui().defaultAnswer = o->answerYes ? kAnswerYes : kAnswerNo;
+    session->Ui().defaultAnswer = o->answerYes.value_or(false) ? kAnswerYes : kAnswerNo;
     if (o->output) session->Ui().defaultSavePath = *o->output;
-    // A layer given by name also chooses which layer of a dataset is loaded.
-    const bool byName =
-        !o->layer.empty() && o->layer.find_first_not_of("0123456789") != std::string::npos;
-    session->Load(o->source, {byName ? o->layer : std::string(), o->annotate, errIsTerminal});
+    session->Load(o->operand, {o->LayerName(), o->annotate, errIsTerminal});
     const ItemId layer = session->FindLayer(o->layer);
     session->Panel().SetLayerID(std::to_string(layer));
     if (o->query) {
       session->Panel().Query.SetText(*o->query);
       session->Panel().NewSearch_Click();
     }
-    if (o->select) (session->Panel().**FindSelectClick(*o->select))();
+    if (o->select) ClickHandlerNamed(o->select->button)(session->Panel());
     if (o->perform) {
       // An action reports its failures in a message box (OK only); the run then fails too.
       // As from the menu: only an entry the user could choose.
-      if (const auto refused = RefusedPerformEntry(session->Panel(), *o->perform)) {
+      if (const auto refused = RefusedPerformEntry(session->Panel(), o->perform->name)) {
         err << "vxsearch: " << *refused << '\n';
         return kExitUsage;
       }
       const std::size_t before = session->FailureBoxes();
-      (session->Panel().**FindPerformClick(*o->perform))();
+      session->Panel().PerformMenuEntry_Click(o->perform->code);
       if (session->FailureBoxes() > before) status = kExitPanelError;
     }
     if (o->script) {

@@ -1,5 +1,7 @@
 #include "app/cli/script_runner.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <span>
@@ -7,10 +9,10 @@
 #include <vector>
 
 #include "app/cli/output.h"
-#include "app/cli/perform_names.h"
 #include "app/cli/row_clicks.h"
 #include "app/cli/script_words.h"
 #include "control/event_handlers.h"
+#include "control/perform_entries.h"
 #include "platform/error.h"
 #include "viewer/tree/tree_text.h"
 
@@ -30,6 +32,16 @@ struct Context {
   std::string_view usage;  // the command's form, for messages
   bool failed = false;     // the command reported a failure in a message box
 };
+
+// The perform command's form: its name and the Perform entries' names.
+constexpr auto kPerformFormText = [] {
+  constexpr std::string_view name = "perform ";
+  std::array<char, name.size() + kPerformNameList.size()> text{};
+  std::ranges::copy(name, text.begin());
+  std::ranges::copy(kPerformNameList, text.begin() + name.size());
+  return text;
+}();
+constexpr std::string_view kPerformForm(kPerformFormText.data(), kPerformFormText.size());
 
 // One script command: its name, the form of its arguments (for messages) and what it does with
 // the text after the name.
@@ -219,14 +231,14 @@ constexpr Command kCommands[] = {
        c.session.Ui().answers.push_back(args == "yes" ? kAnswerYes : kAnswerNo);
      }},
     {"rows", "rows N,N,...", [](Context& c, std::string_view args) { SelectRows(c, args); }},
-    {"perform", "perform show|hide|copy|group|export|edit|annotations|delete",
+    {"perform", kPerformForm,
      [](Context& c, std::string_view args) {
-       const PerformClick* click = FindPerformClick(args);
-       if (!click) Fail(c, "no Perform entry named " + Quote(args));
+       const PerformEntry* entry = FindPerformEntry(args);
+       if (!entry) Fail(c, "no Perform entry named " + Quote(args));
        if (const auto refused = RefusedPerformEntry(c.panel, args)) Fail(c, *refused);
        // An action reports its failures in a message box, as with --perform.
        const std::size_t before = c.session.FailureBoxes();
-       (c.panel.**click)();
+       c.panel.PerformMenuEntry_Click(entry->code);
        c.failed = c.session.FailureBoxes() > before;
      }},
     {"output", "output PATH|cancel",

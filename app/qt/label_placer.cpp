@@ -52,19 +52,35 @@ QRectF LabelPlacer::Place(QPointF anchor, QSizeF size) {
     if (box.top() < 0) box.moveTop(0);
     if (box.bottom() > height_) box.moveBottom(height_);
   }
+  if (!Clear(box)) return {};
+  Take(box);
+  return box;
+}
+
+bool LabelPlacer::Free(const QRectF& box) const {
+  return box.left() >= 0 && box.top() >= 0 && box.right() <= width_ && box.bottom() <= height_ &&
+         Clear(box);
+}
+
+bool LabelPlacer::Clear(const QRectF& box) const {
   const QRectF spaced = box.adjusted(-gap_, -gap_, gap_, gap_);
   int x0, y0, x1, y1;
   CellsOf(spaced, x0, y0, x1, y1);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
       for (const int i : cells_[static_cast<std::size_t>(y) * columns_ + x])
-        if (placed_[static_cast<std::size_t>(i)].intersects(spaced)) return {};
+        if (placed_[static_cast<std::size_t>(i)].intersects(spaced)) return false;
+  return true;
+}
+
+void LabelPlacer::Take(const QRectF& box) {
+  int x0, y0, x1, y1;
+  CellsOf(box.adjusted(-gap_, -gap_, gap_, gap_), x0, y0, x1, y1);
   const int index = static_cast<int>(placed_.size());
   placed_.push_back(box);
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
       cells_[static_cast<std::size_t>(y) * columns_ + x].push_back(index);
-  return box;
 }
 
 }  // namespace vx::qt

@@ -1,6 +1,7 @@
 // Greedy placement of map labels without overlaps: labels are offered in priority order, each
-// centred on its anchor; one that would cross the view's edge is moved inside when it fits the
-// view, and one that would overlap a label already placed is left out. The placed boxes are
+// centred on its anchor (or in a box of the caller's choosing); one that would cross the view's
+// edge is moved inside when it fits the view, and one that would overlap a label already placed
+// is left out. The placed boxes are
 // filed in a grid of cells, so each offer costs a few comparisons however many labels there are.
 #pragma once
 
@@ -22,10 +23,16 @@ class LabelPlacer {
   // edge and fits; returns where it went, or an empty rectangle when it overlaps a placed box
   // or its anchor lies outside the view.
   QRectF Place(QPointF anchor, QSizeF size);
+  // Whether `box` lies inside the view and keeps its gap from every box placed.
+  bool Free(const QRectF& box) const;
+  // Places `box` as it is (Free tells whether it may be).
+  void Take(const QRectF& box);
   // Number of boxes placed.
   std::size_t Count() const { return placed_.size(); }
 
  private:
+  // Whether `box` keeps its gap from every box placed.
+  bool Clear(const QRectF& box) const;
   // The range of grid cells `box` touches.
   void CellsOf(const QRectF& box, int& x0, int& y0, int& x1, int& y1) const;
 

@@ -627,13 +627,31 @@ std::vector<ItemId> MainWindow::SelectedRowItems() const {
   const forms::ListView& list = panel_.ListView1;
   const viewer::ObjectTree& tree = host_.Tree();
   const bool annotations = list.ColumnCount() >= 2;
+  // The rows' objects (and their labels) lie in the tree in the rows' order: each is looked for
+  // a step on from the one before (as far on as that one was from its own), and near it, before
+  // the hash lookup.
+  struct Walk {
+    ItemId last[2] = {0, 0};  // the last two found
+  } objects, labels;
+  const auto find = [&](std::string_view objectId, Walk& walk) {
+    const auto on = [](ItemId id, std::int64_t step) {
+      return static_cast<ItemId>(static_cast<std::uint32_t>(id) + static_cast<std::uint32_t>(step));
+    };
+    const ItemId guesses[] = {on(walk.last[1], 1),
+                              on(walk.last[1], std::int64_t{walk.last[1]} - walk.last[0])};
+    const ItemId id =
+        tree.ItemOfObject(objectId, guesses, std::span<const ItemId>(walk.last + 1, 1));
+    if (id == 0) return;
+    walk.last[0] = walk.last[1];
+    walk.last[1] = id;
+    items.push_back(id);
+  };
   for (std::int64_t r = 1; r <= list.RowCount(); ++r) {
     if (!list.Selected(r)) continue;
-    if (const ItemId id = tree.ItemOfObject(list.RowText(r))) items.push_back(id);
+    find(list.RowText(r), objects);
     if (annotations) {
       const std::string_view label = list.CellAt(r, 2);
-      if (!label.empty())
-        if (const ItemId id = tree.ItemOfObject(label)) items.push_back(id);
+      if (!label.empty()) find(label, labels);
     }
   }
   return items;

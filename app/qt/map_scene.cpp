@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/qt/area_label.h"
 #include "app/qt/attribute_fields.h"
 #include "app/qt/basemap.h"
 #include "app/qt/label_placer.h"
@@ -129,6 +130,25 @@ QImage MakeSprite(const QString& text, const QFont& font, QColor color) {
   return image;
 }
 
+// The rings of `shape` in pixels, as one path filled even-odd.
+QPainterPath RingsInPixels(const MapShape& shape, const viewer::Camera& camera) {
+  QPainterPath rings;
+  rings.setFillRule(Qt::OddEvenFill);
+  QPolygonF pixels;
+  std::uint32_t begin = 0;
+  for (const ShapePart& part : shape.parts) {
+    if (part.ring) {
+      pixels.clear();
+      for (std::uint32_t i = begin; i < part.end; ++i)
+        pixels << ToPixel(camera, shape.points[i].x(), shape.points[i].y());
+      rings.addPolygon(pixels);
+    }
+    begin = part.end;
+  }
+  rings.closeSubpath();
+  return rings;
+}
+
 // The square of the distance from `p` to the segment from `a` to `b`.
 double SegmentDistance2(QPointF p, QPointF a, QPointF b) {
   const QPointF d = b - a;
@@ -178,17 +198,18 @@ bool MapScene::Update() {
       case ItemKind::Feature: {
         if (!tree_.Placed(id)) break;
         const viewer::ObjectPosition f = *tree_.Position(id);
-        if (const Shape* shape = ShapeOf(id))
+        Shape* shape = ShapeOf(id);
+        if (shape)
           shapes_.push_back({id, shape, layer});
         else
           layers_[layer].dots.points.push_back({f.x, f.y, id});
         if (!layers_[layer].style.labelField.empty())
-          labels_.push_back({f.x, f.y, id, layer, false});
+          labels_.push_back({f.x, f.y, id, layer, false, shape && shape->area ? shape : nullptr});
         break;
       }
       case ItemKind::Annotation: {
         const viewer::ObjectPosition f = *tree_.Position(id);
-        labels_.push_back({f.x, f.y, id, layer, true});
+        labels_.push_back({f.x, f.y, id, layer, true, nullptr});
         break;
       }
       case ItemKind::Polygon:
@@ -199,6 +220,16 @@ bool MapScene::Update() {
     }
     return WalkStep::Over;
   });
+  // The labels of annotated polygons go with their features' polygons.
+  labelAreas_.clear();
+  if (std::any_of(labels_.begin(), labels_.end(), [](const Label& l) { return l.annotation; })) {
+    for (const DrawnShape& drawn : shapes_)
+      if (drawn.shape->area)
+        if (const ItemId label = LabelItemOf(drawn.id)) labelAreas_[label] = drawn.shape;
+    for (Label& l : labels_)
+      if (auto it = labelAreas_.find(l.id); l.annotation && it != labelAreas_.end())
+        l.area = it->second;
+  }
   labelWidths_.assign(labels_.size(), -1);
   for (Layer& l : layers_)
     l.dots.Prepare();
@@ -213,7 +244,7 @@ std::size_t MapScene::PointCount() const {
   return n;
 }
 
-const MapScene::Shape* MapScene::ShapeOf(ItemId id) {
+MapScene::Shape* MapScene::ShapeOf(ItemId id) {
   const auto at = static_cast<std::size_t>(id);
   if (at >= shapeKnown_.size()) {
     const std::size_t size = static_cast<std::size_t>(tree_.LastId()) + 1;
@@ -231,8 +262,11 @@ const MapScene::Shape* MapScene::ShapeOf(ItemId id) {
         minY = std::min(minY, p.y());
         maxY = std::max(maxY, p.y());
       }
+      const bool area = std::any_of(shape.parts.begin(), shape.parts.end(),
+                                    [](const ShapePart& p) { return p.ring; });
       shapeCache_[at] = std::make_unique<Shape>(
-          Shape{std::move(shape), QRectF(QPointF(minX, minY), QPointF(maxX, maxY))});
+          Shape{std::move(shape), QRectF(QPointF(minX, minY), QPointF(maxX, maxY)), id, area, false,
+                std::nullopt});
     }
   }
   return shapeCache_[at].get();
@@ -541,23 +575,20 @@ void MapScene::DrawShapes(QImage& image, const viewer::Camera& camera) const {
                                                       : QColor(kEdited);
       QColor fill = color;
       fill.setAlpha(marked ? 110 : 70);
-      QPainterPath rings;
-      rings.setFillRule(Qt::OddEvenFill);
       std::uint32_t begin = 0;
       painter.setPen(QPen(color, marked ? 3 : 1));
       for (const ShapePart& part : drawn.shape->shape.parts) {
-        pixels.clear();
-        for (std::uint32_t i = begin; i < part.end; ++i)
-          pixels << ToPixel(camera, drawn.shape->shape.points[i].x(),
-                            drawn.shape->shape.points[i].y());
-        begin = part.end;
-        if (part.ring)
-          rings.addPolygon(pixels);
-        else
+        if (!part.ring) {
+          pixels.clear();
+          for (std::uint32_t i = begin; i < part.end; ++i)
+            pixels << ToPixel(camera, drawn.shape->shape.points[i].x(),
+                              drawn.shape->shape.points[i].y());
           painter.drawPolyline(pixels);
+        }
+        begin = part.end;
       }
-      if (!rings.isEmpty()) {
-        rings.closeSubpath();
+      if (drawn.shape->area) {
+        const QPainterPath rings = RingsInPixels(drawn.shape->shape, camera);
         painter.setBrush(fill);
         painter.setPen(marked          ? QPen(color, 3)
                        : style.outline ? QPen(color.darker(130), 1)
@@ -603,19 +634,58 @@ QString MapScene::LabelText(const Label& label) const {
   return value ? ShownText(*value, kLabelCharacters) : QString();
 }
 
+ItemId MapScene::LabelItemOf(ItemId id) {
+  const auto at = static_cast<std::size_t>(id);
+  if (at >= labelItems_.size()) labelItems_.resize(static_cast<std::size_t>(tree_.LastId()) + 1, 0);
+  // Read again when the label it named is gone (another may have its object ID now).
+  if (labelItems_[at] == 0 || (labelItems_[at] > 1 && !tree_.Exists(labelItems_[at] - 1))) {
+    const std::string label = AnnotationIdOf(tree_.AttributeText(id));
+    labelItems_[at] = (label.empty() ? 0 : tree_.ItemOfObject(label)) + 1;
+  }
+  return labelItems_[at] - 1;
+}
+
+const std::optional<LabelAnchor>& MapScene::AnchorOf(Shape& shape) {
+  if (!shape.anchorKnown) {
+    shape.anchorKnown = true;
+    // From the feature's geometry itself (the shape holds its rings as they are drawn).
+    shape.anchor = PolygonLabelAnchor(tree_.Wkb(shape.item));
+  }
+  return shape.anchor;
+}
+
 void MapScene::DrawLabels(QImage& image, const viewer::Camera& camera) {
   placed_.clear();
+  leaders_.clear();
   if (labels_.empty()) return;
   const int w = image.width(), h = image.height();
   LabelPlacer placer(w, h);
   QPainter painter(&image);
   std::size_t tries = 0;
-  auto offer = [&](std::size_t index, bool marked) {
-    const Label& label = labels_[index];
-    const QPointF at = ToPixel(camera, label.x, label.y);
-    if (!(at.x() >= 0 && at.y() >= 0 && at.x() < w && at.y() < h)) return;
-    if (placer.Covered(at) || tries >= kLabelTries) return;
-    ++tries;
+  const auto pixelsOf = [&camera](const QRectF& bounds) {
+    return QRectF(ToPixel(camera, bounds.left(), bounds.bottom()),
+                  ToPixel(camera, bounds.right(), bounds.top()));
+  };
+  // Which polygon each pixel shows, numbered by their place in shapes_ from 1, drawn when a
+  // polygon's label is first offered.
+  std::optional<AreaRaster> areas;
+  std::unordered_map<const Shape*, std::uint32_t> numbers;
+  const auto numberOf = [&](const Shape* shape) {
+    if (!areas) {
+      areas.emplace(w, h);
+      const QRectF view(0, 0, w, h);
+      for (std::size_t i = 0; i < shapes_.size(); ++i) {
+        const Shape* s = shapes_[i].shape;
+        if (!s->area || !pixelsOf(s->bounds).intersects(view)) continue;
+        areas->Fill(RingsInPixels(s->shape, camera), static_cast<std::uint32_t>(i + 1));
+        numbers.emplace(s, static_cast<std::uint32_t>(i + 1));
+      }
+    }
+    const auto it = numbers.find(shape);
+    return it == numbers.end() ? 0u : it->second;
+  };
+  // The label drawn with its halo, made once while it is shown; null for one without text.
+  const auto spriteOf = [&](const Label& label, bool marked) -> const QImage* {
     const std::uint64_t key = static_cast<std::uint64_t>(label.id) * 2 + (marked ? 1 : 0);
     auto it = sprites_.find(key);
     if (it == sprites_.end()) {
@@ -628,19 +698,84 @@ void MapScene::DrawLabels(QImage& image, const viewer::Camera& camera) {
       }
       it = sprites_.emplace(key, Sprite{std::move(sprite), 0}).first;
     }
-    Sprite& sprite = it->second;
-    sprite.frame = frame_;
-    if (sprite.image.isNull()) return;
-    const QRectF box = placer.Place(at, QSizeF(sprite.image.size()));
-    if (box.isEmpty()) return;
-    painter.drawImage(box.topLeft(), sprite.image);
+    it->second.frame = frame_;
+    return it->second.image.isNull() ? nullptr : &it->second.image;
+  };
+  const auto draw = [&](const Label& label, const QImage& sprite, const QRectF& box) {
+    placer.Take(box);
+    painter.drawImage(box.topLeft(), sprite);
     placed_.emplace_back(label.id, box);
   };
-  // Labels of highlighted features first, then every label in its order.
+  // A polygon's label inside it: the box nearest its anchor whose letters lie wholly inside
+  // (their halo may reach over the edge).
+  const auto inside = [&](const Label& label, const QImage& sprite, QPointF at) {
+    const std::uint32_t number = numberOf(label.area);
+    if (number == 0) return false;
+    for (const QRectF& box : InsideBoxes(at, pixelsOf(label.area->bounds), QSizeF(sprite.size())))
+      if (placer.Free(box) &&
+          areas->Within(box.adjusted(kHalo + 1, kHalo, -kHalo - 1, -kHalo), number)) {
+        draw(label, sprite, box);
+        return true;
+      }
+    return false;
+  };
+  // A polygon's label beside it, with a leader line from its anchor, over empty ground (never
+  // over a polygon, its own or another's).
+  const auto beside = [&](const Label& label, const QImage& sprite, QPointF at) {
+    const std::uint32_t number = numberOf(label.area);
+    const double radius = label.area->anchor->radius / camera.scale;
+    for (const QRectF& box :
+         BesideBoxes(at, radius, pixelsOf(label.area->bounds), QSizeF(sprite.size()))) {
+      const QRectF letters = box.adjusted(kHalo + 1, kHalo, -kHalo - 1, -kHalo);
+      const QLineF leader(at, NearestPoint(box, at));
+      if (!placer.Free(box) || areas->Touches(letters, number) ||
+          areas->Touches(letters, number, true) || areas->Crosses(leader, number))
+        continue;
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(QPen(QColor(60, 60, 60), 1));
+      painter.drawLine(leader);
+      painter.setBrush(QColor(60, 60, 60));
+      painter.drawEllipse(at, 1.5, 1.5);
+      painter.restore();
+      draw(label, sprite, box);
+      leaders_.emplace_back(label.id, leader);
+      return;
+    }
+  };
+  // Polygons' labels that found no room inside, tried beside after every other label.
+  std::vector<std::pair<std::size_t, bool>> outside;
+  const auto offer = [&](std::size_t index, bool marked) {
+    const Label& label = labels_[index];
+    const bool area = label.area && AnchorOf(*label.area);
+    const QPointF at = area ? ToPixel(camera, label.area->anchor->x, label.area->anchor->y)
+                            : ToPixel(camera, label.x, label.y);
+    if (!(at.x() >= 0 && at.y() >= 0 && at.x() < w && at.y() < h)) return;
+    if (tries >= kLabelTries || (!area && placer.Covered(at))) return;
+    ++tries;
+    const QImage* sprite = spriteOf(label, marked);
+    if (!sprite) return;
+    if (area) {
+      if (!inside(label, *sprite, at)) outside.emplace_back(index, marked);
+      return;
+    }
+    const QRectF box = placer.Place(at, QSizeF(sprite->size()));
+    if (box.isEmpty()) return;
+    painter.drawImage(box.topLeft(), *sprite);
+    placed_.emplace_back(label.id, box);
+  };
+  // Labels of highlighted features first, then every label in its order; then the polygons'
+  // that go beside them.
   for (std::size_t i = 0; i < labels_.size(); ++i)
     if (MarkOf(labels_[i].id) != Mark::None) offer(i, true);
   for (std::size_t i = 0; i < labels_.size(); ++i)
     if (MarkOf(labels_[i].id) == Mark::None) offer(i, false);
+  for (const auto& [index, marked] : outside) {
+    const Label& label = labels_[index];
+    if (numberOf(label.area) == 0) continue;
+    beside(label, *spriteOf(label, marked),
+           ToPixel(camera, label.area->anchor->x, label.area->anchor->y));
+  }
   if (sprites_.size() > kSpriteCache)
     std::erase_if(sprites_, [this](const auto& entry) { return entry.second.frame + 8 < frame_; });
 }

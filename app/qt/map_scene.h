@@ -3,9 +3,11 @@
 // polygons as loaded, points and features without a shape as dots) in the style of their layer
 // (the top-level group they are in; items outside any group share layer 0), polygon items (the
 // picking rubber band "BBox" among them) as outlines, and labels: annotation objects' texts and the
-// values of a layer's label field, centred on their point with a halo, placed greedily without
-// overlaps. Items that are hidden, or inside a hidden group, are left out. Highlighted items (the
-// selected rows' objects, the host's edit set) are drawn over the rest in colours of their own.
+// values of a layer's label field, with a halo, placed greedily without overlaps: centred on
+// their point, or for a polygon inside it where it fits (see app/qt/area_label.h), else beside
+// it with a leader line. Items that are hidden, or inside a hidden group, are left out. Highlighted
+// items (the selected rows' objects, the host's edit set) are drawn over the rest in colours of
+// their own.
 //
 // Collecting walks the tree once and runs only when the tree's view revision or a style moved.
 // Drawing writes the dots straight into the image's scan lines; a layer with more points in
@@ -15,6 +17,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QRectF>
 #include <cstdint>
 #include <memory>
@@ -24,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/qt/label_anchor.h"
 #include "app/qt/layer_style.h"
 #include "app/qt/wkb_shape.h"
 #include "host/types.h"
@@ -66,6 +70,8 @@ class MapScene {
   std::size_t PolygonCount() const { return polygons_.size(); }
   // Labels the last Render placed, with their boxes in pixels.
   const std::vector<std::pair<ItemId, QRectF>>& PlacedLabels() const { return placed_; }
+  // The leader lines it drew from a polygon's anchor to its label placed beside it, by label.
+  const std::vector<std::pair<ItemId, QLineF>>& Leaders() const { return leaders_; }
   // Whether the last Render drew some layer's points as a density raster.
   bool DrewDensity() const { return drewDensity_; }
   // Whether `item` is collected for drawing (shown, with every enclosing group shown).
@@ -106,7 +112,11 @@ class MapScene {
   // A feature's shape, decoded once.
   struct Shape {
     MapShape shape;
-    QRectF bounds;  // in map units
+    QRectF bounds;                      // in map units
+    ItemId item = 0;                    // the feature
+    bool area = false;                  // it has rings: a polygon
+    bool anchorKnown = false;           // anchor holds its answer
+    std::optional<LabelAnchor> anchor;  // where its label goes (polygons; found when needed)
   };
   // Dots to draw, with their positions also as floats from an origin for the density raster
   // (read a third as many bytes; its pixels are far larger than a float's steps).
@@ -125,7 +135,7 @@ class MapScene {
   };
   struct DrawnShape {
     ItemId id;
-    const Shape* shape;
+    Shape* shape;
     std::uint32_t layer;  // index into layers_
   };
   struct Label {
@@ -133,6 +143,7 @@ class MapScene {
     ItemId id;
     std::uint32_t layer;  // index into layers_
     bool annotation;      // an annotation object's text, else the layer's label field
+    Shape* area;          // the polygon it names (its own, or its feature's), else null
   };
   // A label drawn once with its halo, kept while it is shown.
   struct Sprite {
@@ -145,7 +156,7 @@ class MapScene {
   // Rebuilds the dot list of highlighted items.
   void CollectMarked();
   // The decoded shape of feature `id`, nullptr when it is drawn as a dot.
-  const Shape* ShapeOf(ItemId id);
+  Shape* ShapeOf(ItemId id);
   // Paints the sea under the basemap (within the globe's bounds for longitude/latitude) into the
   // part of `image` that `clip` covers.
   void PaintSea(QImage& image, const viewer::Camera& camera, const QRect& clip) const;
@@ -161,6 +172,10 @@ class MapScene {
                   const LayerStyle& style, bool marked);
   void DrawPolygons(QImage& image, const viewer::Camera& camera) const;
   void DrawLabels(QImage& image, const viewer::Camera& camera);
+  // The label object the text of feature `id` names (0 when none), read once while it lives.
+  ItemId LabelItemOf(ItemId id);
+  // Where the label of polygon `shape` goes; nullopt when that cannot be told.
+  const std::optional<LabelAnchor>& AnchorOf(Shape& shape);
   // The text of label `label`; empty when it has none.
   QString LabelText(const Label& label) const;
 
@@ -191,6 +206,11 @@ class MapScene {
   std::unordered_map<std::uint64_t, Sprite> sprites_;  // labels drawn with their halo, by
                                                        // item ID twice (plus 1: highlighted)
   std::vector<std::pair<ItemId, QRectF>> placed_;
+  std::vector<std::pair<ItemId, QLineF>> leaders_;
+  // By feature item ID: the label item its text names, plus 1 (0: not read yet, 1: none).
+  std::vector<ItemId> labelItems_;
+  // By label item ID: the polygon of its feature, for the labels of annotated polygons.
+  std::unordered_map<ItemId, Shape*> labelAreas_;
   std::uint64_t frame_ = 0;
   bool drewDensity_ = false;
 };

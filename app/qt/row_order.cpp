@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <optional>
+#include <string>
 
 #include "platform/text.h"
 
@@ -14,17 +17,6 @@ namespace {
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-// Compares two texts byte by byte, ASCII letters folded to lower case.
-int CompareFolded(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
-    const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 }  // namespace
@@ -57,31 +49,90 @@ void RowOrder::Sort(const forms::ListView& list, std::int64_t rows, int column, 
   order_.resize(static_cast<std::size_t>(rows));
   std::iota(order_.begin(), order_.end(), 0);
   const bool exists = column >= 1 && column <= list.ColumnCount();
-  if (exists && numeric) {
-    // Keys read once; cells that are no number go last, in the list's order.
-    std::vector<double> keys(order_.size());
-    std::vector<bool> none(order_.size());
-    for (std::size_t r = 0; r < order_.size(); ++r) {
-      const std::optional<double> v =
-          CellNumber(list.CellAt(static_cast<std::int64_t>(r) + 1, column));
-      none[r] = !v;
-      keys[r] = v.value_or(0);
-    }
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      if (none[a] || none[b]) return !none[a] && none[b];
-      return ascending ? keys[a] < keys[b] : keys[a] > keys[b];
-    });
-  } else if (exists) {
-    std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-      const std::string_view x = list.CellAt(a + 1, column), y = list.CellAt(b + 1, column);
-      if (x.empty() || y.empty()) return !x.empty() && y.empty();
-      const int c = CompareFolded(x, y);
-      return ascending ? c < 0 : c > 0;
-    });
-  }
+  if (exists && numeric)
+    SortNumbers(list, column);
+  else if (exists)
+    SortTexts(list, column);
   inverse_.resize(order_.size());
   for (std::size_t v = 0; v < order_.size(); ++v)
     inverse_[static_cast<std::size_t>(order_[v])] = static_cast<int>(v);
+}
+
+void RowOrder::SortNumbers(const forms::ListView& list, int column) {
+  // Each cell read once: its number, or none (those go last, in the list's order). Equal
+  // numbers keep the list's order either way.
+  struct Key {
+    double value;
+    int row;
+  };
+  std::vector<Key> keys;
+  keys.reserve(order_.size());
+  std::vector<int> none;
+  for (std::size_t r = 0; r < order_.size(); ++r) {
+    const int row = static_cast<int>(r);
+    if (const std::optional<double> v = CellNumber(list.CellAt(row + 1, column)))
+      keys.push_back({*v, row});
+    else
+      none.push_back(row);
+  }
+  // The keys are in the list's order, which a stable sort keeps for equal ones.
+  if (ascending_)
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.value < b.value; });
+  else
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.value > b.value; });
+  auto out = order_.begin();
+  for (const Key& k : keys)
+    *out++ = k.row;
+  std::copy(none.begin(), none.end(), out);
+}
+
+void RowOrder::SortTexts(const forms::ListView& list, int column) {
+  // Each cell's collation key made once: its bytes with ASCII letters in lower case, side by
+  // side in one buffer, and its first eight as a number that orders as they do. Empty cells go
+  // last, in the list's order; equal keys keep the list's order either way.
+  struct Key {
+    std::uint64_t head;  // the first eight bytes of the key, big-endian, zeros after its end
+    std::size_t begin;   // where the key starts in `folded`
+    std::uint32_t size;  // its bytes
+    int row;
+  };
+  std::vector<Key> keys;
+  keys.reserve(order_.size());
+  std::vector<int> empty;
+  std::string folded;
+  for (std::size_t r = 0; r < order_.size(); ++r) {
+    const int row = static_cast<int>(r);
+    const std::string_view cell = list.CellAt(row + 1, column);
+    if (cell.empty()) {
+      empty.push_back(row);
+      continue;
+    }
+    Key key{0, folded.size(), static_cast<std::uint32_t>(cell.size()), row};
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+      const auto c = static_cast<unsigned char>(AsciiLower(cell[i]));
+      folded.push_back(static_cast<char>(c));
+      if (i < 8) key.head |= std::uint64_t{c} << (56 - 8 * i);
+    }
+    keys.push_back(key);
+  }
+  // -1, 0 or 1 as the key of `a` orders before, with or after that of `b`.
+  const auto compare = [&folded](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head ? -1 : 1;
+    const int c =
+        std::memcmp(folded.data() + a.begin, folded.data() + b.begin, std::min(a.size, b.size));
+    if (c != 0) return c;
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+  };
+  // The keys are in the list's order, which a stable sort keeps for equal ones.
+  const int direction = ascending_ ? 1 : -1;
+  std::stable_sort(keys.begin(), keys.end(),
+                   [&](const Key& a, const Key& b) { return compare(a, b) * direction < 0; });
+  auto out = order_.begin();
+  for (const Key& k : keys)
+    *out++ = k.row;
+  std::copy(empty.begin(), empty.end(), out);
 }
 
 }  // namespace vx::qt

@@ -1,7 +1,8 @@
 // The order the result table shows the list view's rows in: the list's own (the order the
 // panel's actions walk, never changed here) or sorted by one column, numbers as numbers, texts
-// without regard to ASCII case, empty cells last, equal cells in the list's order. Maps rows
-// both ways.
+// without regard to ASCII case, empty cells last, equal cells in the list's order. Each cell is
+// read once per sort, into a key (its number, or its text with ASCII letters in lower case),
+// and the keys are sorted. Maps rows both ways.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,10 @@ class RowOrder {
   }
 
  private:
+  // Sorts order_ by the cells of `column` as numbers, or as texts.
+  void SortNumbers(const forms::ListView& list, int column);
+  void SortTexts(const forms::ListView& list, int column);
+
   std::vector<int> order_;    // view row -> list row - 1 (empty: the same)
   std::vector<int> inverse_;  // list row - 1 -> view row
   int column_ = 0;

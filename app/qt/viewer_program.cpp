@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/options/command_line.h"
 #include "app/qt/form_style.h"
 #include "app/qt/main_window.h"
 #include "app/qt/map_view.h"
@@ -19,6 +20,7 @@
 #include "app/qt/result_table_view.h"
 #include "app/qt/source_loader.h"
 #include "app/qt/state_report.h"
+#include "control/event_handlers.h"
 #include "platform/error.h"
 #include "viewer/host_registry.h"
 
@@ -27,22 +29,9 @@ namespace vx::qt {
 namespace {
 // How long the screenshot mode waits for the display to show the windows.
 constexpr int kScreenshotTimeoutMs = 20000;
+constexpr options::Program kProgram = options::Program::kViewer;
+using options::OptionId;
 }  // namespace
-
-const char* const kViewerUsage =
-    "usage: vxviewer [--layer NAME|ID] [--annotate FIELD] [--query TEXT]\n"
-    "                [--select all|clear|invert] [--perform NAME] [--answer yes|no]\n"
-    "                [--output PATH] [--extent MINX,MINY,MAXX,MAXY] [--sort COLUMN[:desc]]\n"
-    "                [--identify X,Y] [--screenshot DIR] [SOURCE]\n"
-    "SOURCE is a scene file (.json with \"layers\") or any vector dataset GDAL opens.\n"
-    "--query types TEXT into the query box and runs it; --select then clicks a selection\n"
-    "button and --perform a Perform menu entry: show, hide, copy, group, export, edit,\n"
-    "annotations or delete; one that reports a failure makes the exit status 1.\n"
-    "--extent shows that part of the map, --sort sorts the result table by a column and\n"
-    "--identify shows the fields of the feature at map point X,Y.\n"
-    "--screenshot saves viewer.png and panel.png into DIR once that is done, with state.json\n"
-    "(what the windows show), then quits. Without a user at the screen, questions are\n"
-    "answered with --answer (yes unless told) and the save dialog returns --output.\n";
 
 namespace {
 
@@ -66,98 +55,41 @@ std::vector<double> Numbers(const std::string& text) {
 
 }  // namespace
 
-std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
-                                                std::string& error) {
-  ViewerOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> std::optional<std::string> {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return std::nullopt;
-      }
-      return args[++i];
-    };
-    std::optional<std::string> v;
-    if (a == "--layer") {
-      if (!(v = value())) return std::nullopt;
-      o.layer = *v;
-    } else if (a == "--annotate") {
-      if (!(o.annotate = value())) return std::nullopt;
-    } else if (a == "--query") {
-      if (!(o.query = value())) return std::nullopt;
-    } else if (a == "--screenshot") {
-      if (!(o.screenshotDir = value())) return std::nullopt;
-    } else if (a == "--select") {
-      if (!(v = value())) return std::nullopt;
-      const char* const buttons[] = {"all", "clear", "invert"};
-      for (int b = 0; b < 3; ++b)
-        if (*v == buttons[b]) o.select = b;
-      if (!o.select) {
-        error = "--select takes all, clear or invert, not " + *v;
-        return std::nullopt;
-      }
-    } else if (a == "--perform") {
-      if (!(v = value())) return std::nullopt;
-      for (int e = 0; e < static_cast<int>(std::size(kPerformNames)); ++e)
-        if (*v == kPerformNames[e]) o.perform = e;
-      if (!o.perform) {
-        error = "unknown Perform entry " + *v;
-        return std::nullopt;
-      }
-    } else if (a == "--answer") {
-      if (!(v = value())) return std::nullopt;
-      if (*v != "yes" && *v != "no") {
-        error = "--answer takes yes or no, not " + *v;
-        return std::nullopt;
-      }
-      o.answer = *v == "yes" ? kAnswerYes : kAnswerNo;
-    } else if (a == "--output") {
-      if (!(v = value())) return std::nullopt;
-      o.output = *v;
-    } else if (a == "--extent" || a == "--identify") {
-      if (!(v = value())) return std::nullopt;
-      const std::vector<double> numbers = Numbers(*v);
-      const std::size_t wanted = a == "--extent" ? 4 : 2;
-      if (numbers.size() != wanted ||
-          (wanted == 4 && !(numbers[0] < numbers[2] && numbers[1] < numbers[3]))) {
-        error = a == "--extent" ? "--extent takes MINX,MINY,MAXX,MAXY, not " + *v
-                                : "--identify takes X,Y, not " + *v;
-        return std::nullopt;
-      }
-      if (wanted == 4)
-        o.extent = viewer::Extent{numbers[0], numbers[1], numbers[2], numbers[3]};
-      else
-        o.identify = viewer::MapPoint{numbers[0], numbers[1]};
-    } else if (a == "--sort") {
-      if (!(v = value())) return std::nullopt;
-      std::string column = *v;
-      for (const char* suffix : {":desc", ":asc"}) {
-        const std::string s(suffix);
-        if (column.size() > s.size() && column.ends_with(s)) {
-          o.sortDescending = s == ":desc";
-          column.resize(column.size() - s.size());
-        }
-      }
-      o.sortColumn = column;
-    } else if (a == "--help" || a == "-h") {
-      error.clear();
-      return std::nullopt;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return std::nullopt;
-    } else if (o.source.empty()) {
-      o.source = a;
-    } else {
-      error = "more than one SOURCE";
-      return std::nullopt;
-    }
+std::variant<ViewerOptions, int> ReadViewerOptions(const std::vector<std::string>& args,
+                                                   std::ostream& out, std::ostream& err) {
+  const options::Reading reading = options::ReadCommandLine(kProgram, args);
+  if (const std::optional<int> status = options::Answer(kProgram, reading, out, err))
+    return *status;
+  const options::CommandLine& line = reading.line;
+  const auto bad = [&err](const std::string& message) {
+    return options::ReportBadUsage(kProgram, message, err);
+  };
+  ViewerOptions o{options::CommonOptionsOf(line)};
+  for (const std::string& extent : line.Values(OptionId::kExtent)) {
+    const std::vector<double> n = Numbers(extent);
+    if (n.size() != 4 || !(n[0] < n[2] && n[1] < n[3]))
+      return bad("--extent takes MINX,MINY,MAXX,MAXY, not " + extent);
+    o.extent = viewer::Extent{n[0], n[1], n[2], n[3]};
   }
-  if (!o.source.empty() || (o.layer.empty() && !o.query && !o.annotate && !o.select && !o.perform &&
-                            !o.extent && !o.sortColumn && !o.identify))
-    return o;
-  error = "--layer, --annotate, --query, --select and --perform need a SOURCE";
-  return std::nullopt;
+  for (const std::string& identify : line.Values(OptionId::kIdentify)) {
+    const std::vector<double> n = Numbers(identify);
+    if (n.size() != 2) return bad("--identify takes X,Y, not " + identify);
+    o.identify = viewer::MapPoint{n[0], n[1]};
+  }
+  for (std::string column : line.Values(OptionId::kSort)) {
+    for (const char* suffix : {":desc", ":asc"}) {
+      const std::string s(suffix);
+      if (column.size() > s.size() && column.ends_with(s)) {
+        o.sortDescending = s == ":desc";
+        column.resize(column.size() - s.size());
+      }
+    }
+    o.sortColumn = column;
+  }
+  if (o.operand.empty() && (!o.layer.empty() || o.query || o.annotate || o.select || o.perform ||
+                            o.extent || o.sortColumn || o.identify))
+    return bad("--layer, --annotate, --query, --select and --perform need a SOURCE");
+  return o;
 }
 
 Viewer::Viewer(std::optional<double> panelDpi, const QString& settingsFile)
@@ -187,15 +119,12 @@ void Viewer::Show(bool fresh) {
 }
 
 int Viewer::Start(const ViewerOptions& options) {
-  if (options.source.empty()) return kExitOk;
-  // A layer given by name also chooses which layer of a dataset is loaded.
-  const bool byName =
-      !options.layer.empty() && options.layer.find_first_not_of("0123456789") != std::string::npos;
-  LoadChoice choice{byName ? options.layer : std::string(), options.annotate};
-  const bool quiet = options.screenshotDir.has_value();
+  if (options.operand.empty()) return kExitOk;
+  LoadChoice choice{options.LayerName(), options.annotate};
+  const bool quiet = options.screenshot.has_value();
   ItemId layer = 0;
   try {
-    const std::vector<ItemId> added = mainWindow_->Open(options.source, choice, quiet);
+    const std::vector<ItemId> added = mainWindow_->Open(options.operand, choice, quiet);
     layer = FindLayer(host_->Tree(), options.layer, added);
   } catch (const SourceError& e) {
     std::cerr << "vxviewer: " << e.what() << '\n';
@@ -209,28 +138,17 @@ int Viewer::Start(const ViewerOptions& options) {
     panel_->Query.SetText(*options.query);
     panelWindow_->Run([&] { panel_->NewSearch_Click(); });
   }
-  if (options.select) {
-    panelWindow_->Run([&] {
-      if (*options.select == 0)
-        panel_->SelectAll_Click();
-      else if (*options.select == 1)
-        panel_->ClearAll_Click();
-      else
-        panel_->Invert_Click();
-    });
-  }
+  if (options.select)
+    panelWindow_->Run([&] { ClickHandlerNamed(options.select->button)(*panel_); });
   if (options.perform) {
     // As from the menu: only an entry the user could choose.
-    const forms::Control* entry =
-        panel_->PerformEntries().at(static_cast<std::size_t>(*options.perform));
-    if (!entry->Visible() || !entry->Enabled()) {
-      std::cerr << "vxviewer: the Perform menu's \"" << entry->Caption()
-                << "\" cannot be chosen now\n";
+    if (const auto refused = RefusedPerformEntry(*panel_, options.perform->name)) {
+      std::cerr << "vxviewer: " << *refused << '\n';
       return kExitUsage;
     }
     // The entry reports a failure (an export that did not complete) in a message box.
     const std::size_t before = ui_.FailureBoxes();
-    panelWindow_->Run([&] { panel_->PerformMenuEntry_Click(*options.perform); });
+    panelWindow_->Run([&] { panel_->PerformMenuEntry_Click(options.perform->code); });
     performFailed_ = ui_.FailureBoxes() > before;
   }
   if (options.extent) mainWindow_->Map().ZoomTo(*options.extent);
@@ -291,13 +209,9 @@ bool Viewer::SaveScreenshots(const QString& dir, QString& error) {
 }
 
 int RunViewer(const std::vector<std::string>& args) {
-  std::string error;
-  const std::optional<ViewerOptions> options = ParseViewerOptions(args, error);
-  if (!options) {
-    if (!error.empty()) std::cerr << "vxviewer: " << error << '\n';
-    std::cerr << kViewerUsage;
-    return kExitUsage;
-  }
+  const std::variant<ViewerOptions, int> read = ReadViewerOptions(args, std::cout, std::cerr);
+  if (const int* status = std::get_if<int>(&read)) return *status;
+  const ViewerOptions* options = &std::get<ViewerOptions>(read);
   std::unique_ptr<Viewer> viewer;
   try {
     viewer = std::make_unique<Viewer>();
@@ -305,10 +219,13 @@ int RunViewer(const std::vector<std::string>& args) {
     std::cerr << "vxviewer: the search panel cannot be created: " << e.description() << '\n';
     return kExitPanelError;
   }
-  viewer->Ui().SetInteractive(!options->screenshotDir, options->answer, options->output);
+  // Without a user, questions are answered yes unless told.
+  viewer->Ui().SetInteractive(!options->screenshot,
+                              options->answerYes.value_or(true) ? kAnswerYes : kAnswerNo,
+                              options->output.value_or(""));
   // A run without a user opens as on a first start and keeps no layout.
-  viewer->Main().SetKeepSettings(!options->screenshotDir);
-  viewer->Show(options->screenshotDir.has_value());
+  viewer->Main().SetKeepSettings(!options->screenshot);
+  viewer->Show(options->screenshot.has_value());
   QCoreApplication::processEvents();
   const int status = viewer->Start(*options);
   if (status != kExitOk) return status;
@@ -316,7 +233,7 @@ int RunViewer(const std::vector<std::string>& args) {
   const auto ending = [&viewer](int code) {
     return code == kExitOk && viewer->PerformFailed() ? kExitPanelError : code;
   };
-  if (!options->screenshotDir) return ending(QApplication::exec());
+  if (!options->screenshot) return ending(QApplication::exec());
   // Once both windows are on the screen and the map has drawn a frame, save them; a display
   // that never shows them ends the run after a while instead of hanging.
   int result = kExitOk;
@@ -330,7 +247,7 @@ int RunViewer(const std::vector<std::string>& args) {
       result = kExitScreenshot;
     } else {
       QString why;
-      if (!viewer->SaveScreenshots(QString::fromStdString(*options->screenshotDir), why)) {
+      if (!viewer->SaveScreenshots(QString::fromStdString(*options->screenshot), why)) {
         std::cerr << "vxviewer: " << why.toStdString() << '\n';
         result = kExitScreenshot;
       }

@@ -5,9 +5,12 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "app/options/common_options.h"
 #include "app/qt/qt_ui.h"
 #include "control/vxsearch.h"
 #include "platform/objects.h"
@@ -19,26 +22,14 @@ namespace vx::qt {
 class MainWindow;
 class PanelWindow;
 
-// What the command line asks for.
-struct ViewerOptions {
-  std::string source;                        // dataset or scene file to open; empty: none
-  std::string layer;                         // layer group for the panel: name or item ID
-  std::optional<std::string> annotate;       // build annotated layers labelled by this field
-  std::optional<std::string> query;          // typed into the query box and run
-  std::optional<std::string> screenshotDir;  // save a PNG of each window there, then quit
-  std::optional<int> select;                 // after the query: 0 Select All, 1 Clear, 2 Invert
-  std::optional<int> perform;                // then: the Perform menu entry at this position
-  int answer = kAnswerYes;                   // without a user: the answer to every question
-  std::string output;                        // without a user: what the save dialog returns
-  std::optional<viewer::Extent> extent;      // the part of the map to show once loaded
-  std::optional<std::string> sortColumn;     // the result table sorted by this column
-  bool sortDescending = false;               // ... the other way
-  std::optional<viewer::MapPoint> identify;  // then the feature at this map point identified
+// What the command line asks for: besides the common options (the operand a dataset or scene
+// file to open, --screenshot the folder to save a PNG of each window in, then quit), these.
+struct ViewerOptions : options::CommonOptions {
+  std::optional<viewer::Extent> extent = {};      // the part of the map to show once loaded
+  std::optional<std::string> sortColumn = {};     // the result table sorted by this column
+  bool sortDescending = false;                    // ... the other way
+  std::optional<viewer::MapPoint> identify = {};  // then the feature at this map point identified
 };
-
-// The names of the Perform menu's entries on the command line, in menu order.
-inline constexpr const char* kPerformNames[] = {"show",   "hide", "copy",        "group",
-                                                "export", "edit", "annotations", "delete"};
 
 // Exit statuses, as the command-line program has them.
 inline constexpr int kExitOk = 0;
@@ -47,14 +38,13 @@ inline constexpr int kExitPanelError = 1;  // the panel could not be created, or
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSource = 3;
 inline constexpr int kExitScreenshot = 4;
+inline constexpr int kExitNoDisplay = 1;  // no display to open the windows on
 
-// The usage text.
-extern const char* const kViewerUsage;
-
-// Parses the program's arguments (without the program name, after Qt took its own); nullopt
-// with `error` set for bad usage.
-std::optional<ViewerOptions> ParseViewerOptions(const std::vector<std::string>& args,
-                                                std::string& error);
+// Reads the program's arguments (without the program name, after Qt took its own): the options
+// to run with, or the status to end with at once, after printing the usage or the version on
+// `out` or why the usage is bad on `err`.
+std::variant<ViewerOptions, int> ReadViewerOptions(const std::vector<std::string>& args,
+                                                   std::ostream& out, std::ostream& err);
 
 class Viewer {
  public:

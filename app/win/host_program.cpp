@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "app/win/screenshot.h"
+#include "control/perform_entries.h"
 #include "host/kx.h"
 #include "platform/line_escape.h"
 #include "platform/variant.h"
@@ -31,37 +32,16 @@ constexpr double kPanelWidth = 11190, kPanelHeight = 8595;
 // Frames a second while a user drives the program.
 constexpr UINT kFramePeriod = 40;
 
-// The captions of the Perform menu's entries, by the names scripts give them.
-constexpr std::pair<std::string_view, const wchar_t*> kPerformEntries[] = {
-    {"show", L"Show Exclusive"},
-    {"hide", L"Hide Exclusive"},
-    {"copy", L"Copy Selected"},
-    {"group", L"Group Selected"},
-    {"export", L"Export ..."},
-    {"edit", L"Edit ..."},
-    {"annotations", L"Edit Annotations ..."},
-    {"delete", L"Delete"},
-};
-
 std::string Narrow(std::wstring_view text) {
   return Utf8FromWide(text);
 }
 
 }  // namespace
 
-const wchar_t* PerformCaption(std::string_view name) {
-  for (const auto& [n, caption] : kPerformEntries)
-    if (n == name) return caption;
-  return nullptr;
+std::wstring PerformCaption(std::string_view name) {
+  const PerformEntry* entry = FindPerformEntry(name);
+  return entry ? WideFromUtf8(entry->caption) : std::wstring();
 }
-
-const char* const kUsage =
-    "usage: vxhost [--layer NAME|ID] [--query TEXT] [--select all|clear|invert]\n"
-    "              [--perform show|hide|copy|group|export|edit|annotations|delete]\n"
-    "              [--answer yes|no] [--output PATH] [--script FILE|-] [--screenshot FILE]\n"
-    "              [--interface-log FILE] SCENE\n"
-    "--script - reads the script from standard input. Without --query, --select, --perform,\n"
-    "--script and --screenshot the windows stay up for a user until one is closed.\n";
 
 void WriteError(std::ostream& err, const RuntimeError& error) {
   err << "error " << error.number() << ": " << LineEscaped(error.description()) << " ("
@@ -74,7 +54,7 @@ HostProgram::HostProgram(const Options& options, std::ostream& out, std::ostream
     SetEnvironmentVariableW(L"VX_INTERFACE_LOG", WideFromUtf8(*options_.interfaceLog).c_str());
   app_ = win::CreateComObject(kHostProgId).As<IKXApplication>(IID_IKXApplication);
   if (!app_) Raise(err::kCantCreateObject);
-  const HRESULT loaded = app_->LoadScene(win::Bstr(std::string_view(options_.scene)).get());
+  const HRESULT loaded = app_->LoadScene(win::Bstr(std::string_view(options_.operand)).get());
   if (FAILED(loaded))
     throw LayerError{
         win::ErrorOfCall(loaded, app_.get(), IID_IKXApplication, "Kestrane").description()};
@@ -314,21 +294,15 @@ int HostProgram::Run() {
     robot_.Start();
     // Questions are answered No unless --answer yes; the save dialog gets --output, or is
     // cancelled without it (when a script queues nothing else).
-    robot_.defaultAnswer = options_.answerYes;
+    robot_.defaultAnswer = options_.answerYes.value_or(false);
     if (options_.output) robot_.defaultSavePath = WideFromUtf8(*options_.output);
     if (options_.query) {
       SetText("Query", *options_.query);
       Click("NewSearch");
     }
-    if (options_.select) {
-      const std::string button = *options_.select == "all"     ? "SelectAll"
-                                 : *options_.select == "clear" ? "ClearAll"
-                                                               : "Invert";
-      Click(button);
-    }
+    if (options_.select) Click(options_.select->button);
     if (options_.perform) {
-      const wchar_t* caption = PerformCaption(*options_.perform);
-      if (!caption) throw UsageError{"no Perform entry named \"" + *options_.perform + "\""};
+      const std::wstring caption = WideFromUtf8(options_.perform->caption);
       // An action reports its failures in a message box (OK only); the run then fails too.
       const std::size_t before = robot_.FailureBoxes();
       if (!Perform(caption))

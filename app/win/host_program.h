@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options/common_options.h"
 #include "app/win/control_site.h"
 #include "app/win/map_window.h"
 #include "app/win/panel_reader.h"
@@ -42,17 +43,10 @@ struct LayerError {
   std::string message;
 };
 
-struct Options {
-  std::string scene;
-  std::string layer;
-  std::optional<std::string> query;
-  std::optional<std::string> select;   // all, clear, invert
-  std::optional<std::string> perform;  // show, hide, ...
-  bool answerYes = false;
-  std::optional<std::string> output;
-  std::optional<std::string> script;
-  std::optional<std::string> screenshot;
-  std::optional<std::string> interfaceLog;
+// What the command line asks for: besides the common options (the operand is the scene file,
+// --screenshot the picture of both windows), this.
+struct Options : options::CommonOptions {
+  std::optional<std::string> interfaceLog = {};  // where the control logs its interfaces
   // Without any of query, select, perform, script and screenshot the program stays up for a
   // user until a window is closed.
   bool Interactive() const { return !query && !select && !perform && !script && !screenshot; }
@@ -131,11 +125,9 @@ class HostProgram {
   bool viewerFailed_ = false;
 };
 
-// The caption of the Perform menu's entry a script names (show, hide, copy, group, export,
-// edit, annotations, delete); nullptr for an unknown name.
-const wchar_t* PerformCaption(std::string_view name);
-// The usage text.
-extern const char* const kUsage;
+// The caption of the Perform menu's entry named `name` (kPerformEntries), as the menu shows
+// it; empty for an unknown name.
+std::wstring PerformCaption(std::string_view name);
 // Writes a run-time error as vxsearch does: "error NUMBER: DESCRIPTION (SOURCE)".
 void WriteError(std::ostream& err, const RuntimeError& error);
 

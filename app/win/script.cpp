@@ -78,8 +78,8 @@ void RunLine(HostProgram& p, std::string_view name, std::string_view args) {
     }
     p.ClickRows(rows);
   } else if (name == "perform") {
-    const wchar_t* caption = PerformCaption(args);
-    if (!caption) throw UsageError{"no Perform entry named \"" + std::string(args) + "\""};
+    const std::wstring caption = PerformCaption(args);
+    if (caption.empty()) throw UsageError{"no Perform entry named \"" + std::string(args) + "\""};
     const std::size_t before = p.Robot().FailureBoxes();
     if (!p.Perform(caption))
       throw UsageError{"the Perform menu's \"" + Utf8FromWide(caption) + "\" cannot be chosen now"};

@@ -72,7 +72,7 @@ struct Hosted {
             L".json";
     WriteScene(scene);
     vx::host::Options options;
-    options.scene = vx::Utf8FromWide(scene);
+    options.operand = vx::Utf8FromWide(scene);
     options.layer = "Generated";
     program = std::make_unique<vx::host::HostProgram>(options, out, err);
     // A box the panel shows (a failed query) is answered, not waited for.

@@ -5,6 +5,8 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "control/perform_entries.h"
 #include "tests/temp_folder.h"
 #include "tests/viewer/shapefile_read.h"
 
@@ -159,6 +162,52 @@ TEST_F(CliTest, RejectsMalformedScriptLines) {
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
     EXPECT_LT(err.str().size(), 600u);
   }
+}
+
+// Asked for its usage or its version, the program answers on stdout with status 0, before
+// any argument after the question is looked at; an error before it is still an error.
+TEST_F(CliTest, TheUsageAndTheVersionAreAnsweredOnStdout) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // how stdout begins
+  } cases[] = {
+      {{"--help"}, kExitOk, "usage: vxsearch [--layer NAME|ID]"},
+      {{"-h", "--bogus"}, kExitOk, "usage: vxsearch [--layer NAME|ID]"},
+      {{"--query", "[Pop] > 1", "--version", "a", "b"}, kExitOk, "vxsearch 1."},
+      {{"--bogus", "--help"}, kExitUsage, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_TRUE(out.str().starts_with(c.out)) << out.str();
+    EXPECT_EQ(err.str().empty(), c.status == kExitOk) << err.str();
+  }
+  // The usage names every Perform entry, and the version is one line.
+  Run({"--help"});
+  EXPECT_NE(out.str().find("[--perform show|hide|copy|group|export|edit|annotations|delete]"),
+            std::string::npos);
+  Run({"--version"});
+  const std::string version = out.str();
+  EXPECT_EQ(std::count(version.begin(), version.end(), '\n'), 1) << version;
+}
+
+// The manual lists the Perform entries by their names and captions as the menu has them.
+TEST_F(CliTest, TheReadmeNamesThePerformEntriesAsTheMenuHasThem) {
+  const char* data = std::getenv("VX_TEST_DATA");
+  ASSERT_NE(data, nullptr);
+  std::ifstream in(fs::path(data) / ".." / "README.md");
+  // Its text with each run of blanks and line breaks as one blank, as a reader sees it.
+  std::string readme;
+  for (std::istreambuf_iterator<char> c(in), end; c != end; ++c) {
+    const bool blank = *c == ' ' || *c == '\n';
+    if (!blank || (!readme.empty() && readme.back() != ' ')) readme += blank ? ' ' : *c;
+  }
+  std::string list;
+  for (const PerformEntry& e : kPerformEntries)
+    list +=
+        (list.empty() ? "`" : ", `") + std::string(e.name) + "` (" + std::string(e.caption) + ")";
+  EXPECT_NE(readme.find(list), std::string::npos) << list;
 }
 
 TEST_F(CliTest, ReportsBadUsageBadSourcesAndPanelErrors) {
@@ -401,7 +450,7 @@ TEST_F(CliTest, ActsOnTheSelectionFromTheCommandLine) {
             kExitOk)
       << err.str();
   EXPECT_EQ(ReadShapefile(shp).Column("Name"),
-            (std::vector<std::optional<std::string>>{"Ro\tme\\", "Paris"}));
+            (std::vector<std::optional<std::string>>{"Paris", "Ro\tme\\"}));
   EXPECT_EQ(err.str(), "count: 0 Objects selected\n");
 
   struct Case {
@@ -588,12 +637,12 @@ TEST_F(CliTest, ScriptsClickRowsPerformAndPrintTheEditSet) {
             "0\t1\tgroup\tCities\t1\n"
             "0\t5\tgroup\tRivers\t1\n"
             "0\t7\tgroup\tAttributeResult_\t1\n"
-            "1\t4\tfeature\ts\t1\n"
-            "1\t3\tfeature\tr\t1\n"
             "1\t2\tfeature\tp\t1\n"
+            "1\t3\tfeature\tr\t1\n"
+            "1\t4\tfeature\ts\t1\n"
             "Selected\tObjID\tAnnotationID\tX\tY\tName\tPop\n");
   EXPECT_EQ(ReadShapefile(shp).Column("Name"),
-            (std::vector<std::optional<std::string>>{"Barcelona", "Paris"}));
+            (std::vector<std::optional<std::string>>{"Paris", "Barcelona"}));
   EXPECT_NE(err.str().find("No row 1 in a table of 0 rows"), std::string::npos) << err.str();
 }
 

@@ -325,19 +325,80 @@ TEST_F(ViewerEndToEnd, ScreenshotsAtTwoScreenSizesShowWhatEachRunAskedFor) {
 
 }  // namespace
 
-// Asked for its usage, the viewer gives it without a display (no X server, no platform set):
-// Qt's own start, which needs one, is never reached.
+// The viewer run with the display variables of the environment removed and `set` added.
+struct HeadlessRun {
+  int exitCode = -1;
+  QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+  QByteArray out, err;
+};
+HeadlessRun RunWithoutDisplay(const QStringList& args,
+                              const std::vector<std::pair<const char*, const char*>>& set = {}) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  for (const auto& [name, value] : set)
+    env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VX_VIEWER_PROGRAM), args);
+  HeadlessRun run;
+  if (!process.waitForFinished(30000)) return run;
+  run.exitCode = process.exitCode();
+  run.exitStatus = process.exitStatus();
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  return run;
+}
+
+// Asked for its usage or its version, the viewer gives it without a display (no X server, no
+// platform set): Qt's own start, which needs one, is never reached.
 TEST(ViewerUsage, IsGivenWithoutADisplay) {
-  for (const char* flag : {"--help", "-h"}) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-      env.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VX_VIEWER_PROGRAM), {QString::fromLatin1(flag)});
-    ASSERT_TRUE(process.waitForFinished(30000)) << flag;
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << flag;
-    EXPECT_EQ(process.exitCode(), 2) << flag;
-    EXPECT_TRUE(process.readAllStandardError().startsWith("usage: vxviewer")) << flag;
+  const struct {
+    const char* flag;
+    const char* out;  // how stdout begins
+  } cases[] = {
+      {"--help", "usage: vxviewer "}, {"-h", "usage: vxviewer "}, {"--version", "vxviewer 1."}};
+  for (const auto& c : cases) {
+    const HeadlessRun run = RunWithoutDisplay({QString::fromLatin1(c.flag)});
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << c.flag;
+    EXPECT_EQ(run.exitCode, 0) << c.flag;
+    EXPECT_TRUE(run.out.startsWith(c.out)) << c.flag << ": " << run.out.toStdString();
+    EXPECT_EQ(run.err, QByteArray()) << c.flag;
   }
+}
+
+// Started without a display, the viewer says which variable is missing and that vxsearch runs
+// without one, and ends with status 1: never Qt's abort. A display that is named but cannot be
+// opened ends the same way.
+TEST(ViewerUsage, AStartWithoutADisplaySaysWhatIsMissing) {
+  const QStringList source = {QString::fromStdString(SamplePath())};
+  const struct {
+    std::vector<std::pair<const char*, const char*>> set;
+    QStringList args;
+    const char* names;  // what the message names
+  } cases[] = {
+      {{}, source, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {{{"QT_QPA_PLATFORM", "xcb"}}, source, "DISPLAY is not set"},
+      {{{"QT_QPA_PLATFORM", "wayland"}}, source, "WAYLAND_DISPLAY is not set"},
+      {{{"QT_QPA_PLATFORM", "offscreen"}},
+       QStringList{"-platform", "xcb"} + source,
+       "DISPLAY is not set"},
+      {{{"DISPLAY", ":7391"}}, source, "no display can be opened (DISPLAY is \":7391\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    const HeadlessRun run = RunWithoutDisplay(c.args, c.set);
+    EXPECT_EQ(run.exitStatus, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string err = run.err.toStdString();
+    EXPECT_NE(err.find("vxviewer: "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.names), std::string::npos) << err;
+    EXPECT_NE(err.find("vxsearch runs the search panel without one"), std::string::npos) << err;
+    EXPECT_EQ(run.out, QByteArray());
+  }
+  // A platform that needs no display starts (and the usage error shows it got that far).
+  const HeadlessRun offscreen = RunWithoutDisplay({"--bogus"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(offscreen.exitCode, 2);
+  EXPECT_TRUE(offscreen.err.contains("vxviewer: unknown option --bogus\n"))
+      << offscreen.err.toStdString();
 }

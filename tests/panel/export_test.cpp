@@ -146,11 +146,12 @@ TEST_F(ExportTest, APlainLayerIsWrittenAndTheObjectsComeBack) {
   EXPECT_EQ(shp.fieldNames, (std::vector<std::string>{"Name", "Pop"}));
   EXPECT_EQ(shp.fieldTypes, (std::vector<OGRFieldType>{OFTString, OFTInteger}));
   using V = std::optional<std::string>;
-  EXPECT_EQ(shp.Column("Name"), (std::vector<V>{"Ελλάδα", "it's \"Zürich\"", "Fish & <Chips>"}));
-  EXPECT_EQ(shp.Column("Pop"), (std::vector<V>{"-7", std::nullopt, "120"}));
+  // In the table's order.
+  EXPECT_EQ(shp.Column("Name"), (std::vector<V>{"Fish & <Chips>", "it's \"Zürich\"", "Ελλάδα"}));
+  EXPECT_EQ(shp.Column("Pop"), (std::vector<V>{"120", std::nullopt, "-7"}));
   ASSERT_EQ(shp.rows.size(), 3u);
-  EXPECT_EQ(shp.rows[0].wkt, "POINT (5.0 -6.75)");
-  EXPECT_EQ(shp.rows[2].wkt, "POINT (1.5 2.5)");
+  EXPECT_EQ(shp.rows[0].wkt, "POINT (1.5 2.5)");
+  EXPECT_EQ(shp.rows[2].wkt, "POINT (5.0 -6.75)");
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.cpg", "out.dbf", "out.shp", "out.shx"}));
 }
 
@@ -179,7 +180,7 @@ TEST_F(ExportTest, AnAnnotatedLayerExportsTheShapeSubgroupOnly) {
   EXPECT_FALSE(Tree().Exists(temp));
   EXPECT_FALSE(Tree().Exists(shape));
   const ShapefileContents shp = ReadShapefile(Path("towns.shp"));
-  EXPECT_EQ(shp.Column("Name"), (std::vector<std::optional<std::string>>{"Town 3", "Town 1"}));
+  EXPECT_EQ(shp.Column("Name"), (std::vector<std::optional<std::string>>{"Town 1", "Town 3"}));
 }
 
 TEST_F(ExportTest, WhenNothingReachesTheExportGroupNothingIsWrittenAndTheUserIsTold) {
@@ -394,7 +395,7 @@ TEST_F(ExportTest, ARealDatasetKeepsItsSchemaAndCoordinateSystem) {
   const int nameColumn = 6, popColumn = 11;  // ObjID, AnnotationID, X, Y, cityId, name, ...
   ASSERT_EQ(Panel().ListView1.ColumnText(nameColumn), "name");
   ASSERT_EQ(Panel().ListView1.ColumnText(popColumn), "population");
-  for (std::int64_t r = Panel().ListView1.RowCount(); r >= 1; --r)
+  for (std::int64_t r = 1; r <= Panel().ListView1.RowCount(); ++r)
     if (Panel().ListView1.Selected(r)) {
       names.emplace_back(Panel().ListView1.Cell(r, nameColumn));
       populations.emplace_back(Panel().ListView1.Cell(r, popColumn));

@@ -2,9 +2,11 @@
 // of the host calls, failing calls, the result group and the edit list.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions_fixture.h"
+#include "control/perform_entries.h"
 
 namespace vx::testing {
 namespace {
@@ -135,7 +137,8 @@ TEST_F(PerformTest, GroupSelectedOnAPlainLayerAfterAQuery) {
   const ItemId group = Tree().FindByName("AttributeResult_[Pop] >= 2000 AND [Pop] <> 3000");
   ASSERT_NE(group, 0);
   EXPECT_EQ(Tree().Parent(group), 0);
-  EXPECT_EQ(ObjectsIn(group), (std::vector<std::string>{"c4", "c2"}));
+  // In the table's order, although the rows are visited from the last.
+  EXPECT_EQ(ObjectsIn(group), (std::vector<std::string>{"c2", "c4"}));
   EXPECT_EQ(ObjectsIn(layer), (std::vector<std::string>{"c1", "c3"}));
   EXPECT_EQ(Tree().ClientData(group, "LayerBaseInfo"), "cities-schema");
   EXPECT_EQ(Tree().LayerParam(layer, 5300), group);
@@ -156,8 +159,8 @@ TEST_F(PerformTest, GroupSelectedOnAnAnnotatedLayerSplitsShapesAndAnnotations) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(Tree().Name(parts[0]), "Shape");
   EXPECT_EQ(Tree().Name(parts[1]), "Annotations");
-  EXPECT_EQ(ObjectsIn(parts[0]), (std::vector<std::string>{"t4", "t3", "t1"}));
-  EXPECT_EQ(ObjectsIn(parts[1]), (std::vector<std::string>{"l4", "l1"}));
+  EXPECT_EQ(ObjectsIn(parts[0]), (std::vector<std::string>{"t1", "t3", "t4"}));
+  EXPECT_EQ(ObjectsIn(parts[1]), (std::vector<std::string>{"l1", "l4"}));
   EXPECT_EQ(ObjectsIn(labels), (std::vector<std::string>{"l2", "l3"}));
   // The layer information comes from the layer group as assigned, not from its inner group.
   EXPECT_EQ(Tree().ClientData(group, "LayerBaseInfo"), "towns-schema");
@@ -185,8 +188,8 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXTree.GetClientData",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        true,
        {},
@@ -194,27 +197,27 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXTree.SetClientData",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        true,
        {},
        false},
       {"KXTree.CreateSubGroup",
        1,
-       {"Annotations", "t2", "t1"},
+       {"Annotations", "t1", "t2"},
        {},
-       {"l2", "l1"},
+       {"l1", "l2"},
        {},
        true,
        {},
        false},
-      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t2", "t1"}, {}, {"l1", "l2"}, true, {}, true},
+      {"KXTree.CreateSubGroup", 2, {"Shape"}, {"t1", "t2"}, {}, {"l1", "l2"}, true, {}, true},
       {"KXTree.GetLayer",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        false,
        {},
@@ -222,8 +225,8 @@ TEST_F(PerformTest, AFailureInTheResultGroupsCreationIsSkipped) {
       {"KXItem.SetParam",
        1,
        {"Shape", "Annotations"},
-       {"t2", "t1"},
-       {"l2", "l1"},
+       {"t1", "t2"},
+       {"l1", "l2"},
        {},
        false,
        {},
@@ -358,8 +361,8 @@ TEST_F(PerformTest, AFailingCallInTheRowLoopSkipsOnlyThatStep) {
       EXPECT_TRUE(Tree().Visible(Item("t3")));
     } else if (c.operation == "KXTree.MoveItem") {
       EXPECT_EQ(Tree().Parent(Item("t2")), features);
-      EXPECT_EQ(ObjectsNamed("Shape"), (std::vector<std::string>{"t3", "t1"}));
-      EXPECT_EQ(ObjectsNamed("Annotations"), (std::vector<std::string>{"l3", "l2", "l1"}));
+      EXPECT_EQ(ObjectsNamed("Shape"), (std::vector<std::string>{"t1", "t3"}));
+      EXPECT_EQ(ObjectsNamed("Annotations"), (std::vector<std::string>{"l1", "l2", "l3"}));
     } else {
       EXPECT_EQ(ObjectsIn(features), (std::vector<std::string>{"t2"}));
       EXPECT_TRUE(ObjectsIn(labels).empty());
@@ -479,6 +482,51 @@ TEST_F(PerformTest, AFailureBeforeTheLoopEndsTheActionWithNothingLeftSuspended) 
   EXPECT_TRUE(ui.messages.empty());
   ExpectAtRest();
   EXPECT_EQ(host->RenderParam(500), Variant(std::int16_t{0}));
+}
+
+// Each entry of the Perform menu: the name command lines and scripts choose it by, its menu
+// control, the caption the menu shows, the action code it runs and when a user can choose it.
+TEST_F(PerformTest, EachEntryHasItsNameCaptionCodeAndAvailability) {
+  const struct {
+    std::string_view name, control, caption;
+    std::int16_t code;
+    bool shown, plain, annotated;  // shown; enabled on a plain layer, on an annotated one
+  } expected[] = {
+      {"show", "ShowExclusive", "Show Exclusive", 0, true, true, true},
+      {"hide", "HideExclusive", "Hide Exclusive", 1, true, true, true},
+      {"copy", "CopyCollection", "Copy Selected", 2, false, false, false},
+      {"group", "MoveCollection", "Group Selected", 3, true, true, true},
+      {"export", "ExportResult", "Export ...", 4, true, true, true},
+      {"edit", "Edit", "Edit ...", 5, true, true, true},
+      {"annotations", "EditAnnotations", "Edit Annotations ...", 6, true, false, true},
+      {"delete", "Delete", "Delete", 7, true, true, true},
+  };
+  ASSERT_EQ(std::size(kPerformEntries), std::size(expected));
+  PlainLayer(1);
+  const std::vector<forms::Control*> plainMenu = Panel().PerformEntries();
+  std::vector<bool> enabledOnPlain;
+  for (const forms::Control* c : plainMenu)
+    enabledOnPlain.push_back(c->Enabled());
+  AnnotatedLayer(1);
+  const std::vector<forms::Control*> menu = Panel().PerformEntries();
+  ASSERT_EQ(menu.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& x = expected[i];
+    SCOPED_TRACE(x.name);
+    const PerformEntry* entry = FindPerformEntry(x.name);
+    ASSERT_EQ(entry, &kPerformEntries[i]);
+    EXPECT_EQ(entry->control, x.control);
+    EXPECT_EQ(entry->caption, x.caption);
+    EXPECT_EQ(entry->code, x.code);
+    // The menu shows it at its place, under its caption, as the form declares its control.
+    EXPECT_EQ(menu[i], Panel().FindControl(x.control));
+    EXPECT_EQ(menu[i]->Caption(), x.caption);
+    EXPECT_EQ(menu[i]->Visible(), x.shown);
+    EXPECT_EQ(enabledOnPlain[i], x.plain);
+    EXPECT_EQ(menu[i]->Enabled(), x.annotated);
+  }
+  EXPECT_EQ(FindPerformEntry("Delete"), nullptr);
+  EXPECT_EQ(kPerformNameList, "show|hide|copy|group|export|edit|annotations|delete");
 }
 
 TEST_F(PerformTest, ThePerformMenuRunsTheChosenEntryWhenItCanBeChosen) {

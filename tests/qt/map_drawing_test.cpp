@@ -4,11 +4,14 @@
 #include <cpl_conv.h>
 #include <ogr_spatialref.h>
 
+#include <ogr_geometry.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <set>
 
+#include "app/qt/attribute_fields.h"
 #include "app/qt/basemap.h"
 #include "app/qt/label_placer.h"
 #include "app/qt/map_space.h"
@@ -238,6 +241,104 @@ TEST_F(MapDrawingTest, LabelsAreCentredOnTheirPointsAndNeverOverlap) {
       shades.insert(qGray(image.pixel(x, y)) / 64);
   EXPECT_TRUE(shades.count(0));  // letters
   EXPECT_TRUE(shades.count(3));  // halo
+}
+
+// The states of the bundled map, annotated with their names, drawn at two sizes of the map: a
+// state's label lies wholly inside it where its letters fit there, and never over another
+// state while there is room inside its own; one that does not fit goes beside its state, clear
+// of it, with a leader line from inside it; no two labels overlap.
+TEST(StateLabels, LieInsideTheirStatesOrBesideThemWithALeader) {
+  App();
+  const char* data = std::getenv("VX_TEST_DATA");
+  const std::string path =
+      (std::filesystem::path(data ? data : "data") / "us-states-10m.topojson").string();
+  viewer::ObjectTree tree;
+  viewer::ImportOptions options;
+  options.layerName = "states";
+  options.annotateField = "name";
+  const viewer::ImportedLayer layer = viewer::ImportDataset(tree, path, options).layers.at(0);
+  // Each state's polygon (map units) and the label object its text names.
+  std::map<ItemId, std::unique_ptr<OGRGeometry>> stateOfLabel;
+  std::map<std::string, ItemId> labelNamed;
+  for (const ItemId feature : tree.Children(layer.featureGroup)) {
+    const std::span<const std::uint8_t> wkb = tree.Wkb(feature);
+    OGRGeometry* g = nullptr;
+    ASSERT_EQ(OGRGeometryFactory::createFromWkb(wkb.data(), nullptr, &g, wkb.size()), OGRERR_NONE);
+    const ItemId label = tree.ItemOfObject(AnnotationIdOf(tree.AttributeText(feature)));
+    ASSERT_NE(label, 0);
+    stateOfLabel[label].reset(g);
+    labelNamed[std::string(tree.Name(label))] = label;
+  }
+  ASSERT_EQ(labelNamed.size(), 56u);
+  MapScene scene(tree);
+  // At 800 pixels (the half of a screen 1600 wide the map keeps) every state named below has
+  // its label inside it; at 640 fewer labels fit in their states.
+  for (const QSize size : {QSize(800, 600), QSize(640, 420)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + " pixels wide");
+    // The lower 48 states in view, as `--extent -125,24,-66,50` shows them.
+    const double scale = std::max(59.0 / size.width(), 26.0 / size.height());
+    const viewer::Camera camera{-95.5, 37, scale, size.width(), size.height()};
+    QImage image(size, QImage::Format_RGB32);
+    scene.Update();
+    scene.Render(image, camera);
+    // A box in pixels as a polygon in map units.
+    const auto inMap = [&](const QRectF& box) {
+      const auto x = [&](double px) { return camera.centerX + (px - size.width() / 2.0) * scale; };
+      const auto y = [&](double py) { return camera.centerY - (py - size.height() / 2.0) * scale; };
+      OGRLinearRing ring;
+      ring.addPoint(x(box.left()), y(box.top()));
+      ring.addPoint(x(box.right()), y(box.top()));
+      ring.addPoint(x(box.right()), y(box.bottom()));
+      ring.addPoint(x(box.left()), y(box.bottom()));
+      ring.closeRings();
+      OGRPolygon polygon;
+      polygon.addRing(&ring);
+      return polygon;
+    };
+    std::map<ItemId, QRectF> boxes;
+    for (const auto& [label, box] : scene.PlacedLabels())
+      boxes[label] = box;
+    std::map<ItemId, QLineF> leaders(scene.Leaders().begin(), scene.Leaders().end());
+    for (const auto& [label, box] : boxes) {
+      SCOPED_TRACE(std::string(tree.Name(label)));
+      const OGRGeometry& state = *stateOfLabel.at(label);
+      // The letters (the box without its halo) inside, or clear of the state with a leader from
+      // inside it that crosses no other state.
+      const OGRPolygon letters = inMap(box.adjusted(4, 3, -4, -3));
+      if (!leaders.count(label)) {
+        EXPECT_TRUE(state.Contains(&letters));
+        continue;
+      }
+      EXPECT_FALSE(state.Intersects(&letters));
+      const QPointF from = leaders[label].p1();
+      OGRPoint start(camera.centerX + (from.x() - size.width() / 2.0) * scale,
+                     camera.centerY - (from.y() - size.height() / 2.0) * scale);
+      EXPECT_TRUE(state.Contains(&start));
+      const QPointF to = leaders[label].p2();
+      OGRLineString line;
+      line.addPoint(start.getX(), start.getY());
+      line.addPoint(camera.centerX + (to.x() - size.width() / 2.0) * scale,
+                    camera.centerY - (to.y() - size.height() / 2.0) * scale);
+      for (const auto& [other, otherState] : stateOfLabel)
+        EXPECT_TRUE(other == label || !otherState->Intersects(&line)) << tree.Name(other);
+      for (const auto& [other, otherBox] : boxes) {
+        EXPECT_TRUE(other == label || !box.intersects(otherBox));
+      }
+    }
+    // New Jersey's label, which lay over Pennsylvania, lies beside it over the sea.
+    const ItemId newJersey = labelNamed.at("New Jersey");
+    ASSERT_TRUE(boxes.count(newJersey));
+    EXPECT_TRUE(leaders.count(newJersey));
+    const OGRPolygon letters = inMap(boxes[newJersey].adjusted(4, 3, -4, -3));
+    for (const auto& [label, state] : stateOfLabel)
+      EXPECT_FALSE(state->Intersects(&letters)) << tree.Name(label);
+    // The states that went without a label have it inside them.
+    if (size.width() < 800) continue;
+    for (const char* name : {"Georgia", "Illinois", "Wisconsin", "Tennessee"}) {
+      const ItemId label = labelNamed.at(name);
+      EXPECT_TRUE(boxes.count(label) && !leaders.count(label)) << name;
+    }
+  }
 }
 
 TEST_F(MapDrawingTest, ManyPointsInViewAreDrawnAsTheirDensity) {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
+#include <sstream>
+#include <variant>
 
 #include "app/qt/form_style.h"
 #include "app/qt/map_view.h"
@@ -467,17 +469,20 @@ TEST(ViewerOptions, CommandLine) {
       {{"a", "b"}, false, "", "", "", ""},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto o = ParseViewerOptions(c.args, error);
-    ASSERT_EQ(o.has_value(), c.ok) << ::testing::PrintToString(c.args);
+    std::ostringstream out, err;
+    const auto read = ReadViewerOptions(c.args, out, err);
+    const ViewerOptions* o = std::get_if<ViewerOptions>(&read);
+    ASSERT_EQ(o != nullptr, c.ok) << ::testing::PrintToString(c.args);
     if (!o) {
-      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(std::get<int>(read), kExitUsage);
+      EXPECT_TRUE(err.str().starts_with("vxviewer: ")) << err.str();
+      EXPECT_NE(err.str().find("\nusage: vxviewer "), std::string::npos) << err.str();
       continue;
     }
-    EXPECT_EQ(o->source, c.source);
+    EXPECT_EQ(o->operand, c.source);
     EXPECT_EQ(o->layer, c.layer);
     EXPECT_EQ(o->query.value_or(""), c.query);
-    EXPECT_EQ(o->screenshotDir.value_or(""), c.screenshot);
+    EXPECT_EQ(o->screenshot.value_or(""), c.screenshot);
   }
 }
 
@@ -485,34 +490,53 @@ TEST(ViewerOptions, SelectionPerformAndAnswers) {
   const struct {
     std::vector<std::string> args;
     bool ok;
-    int select, perform, answer;
+    std::string select, perform;  // the button's and the entry's names; empty: none
+    std::optional<bool> answerYes;
     std::string output;
   } cases[] = {
       {{"--select", "invert", "--perform", "group", "--answer", "no", "--output", "o.shp", "d"},
        true,
-       2,
-       3,
-       kAnswerNo,
+       "invert",
+       "group",
+       false,
        "o.shp"},
-      {{"--perform", "delete", "d"}, true, -1, 7, kAnswerYes, ""},
-      {{"--select", "all", "--answer", "yes", "d"}, true, 0, -1, kAnswerYes, ""},
-      {{"--perform", "show"}, false, -1, -1, kAnswerYes, ""},
-      {{"--perform", "paint", "d"}, false, -1, -1, kAnswerYes, ""},
-      {{"--select", "some", "d"}, false, -1, -1, kAnswerYes, ""},
-      {{"--answer", "maybe", "d"}, false, -1, -1, kAnswerYes, ""},
+      {{"--perform", "delete", "d"}, true, "", "delete", std::nullopt, ""},
+      {{"--perform", "annotations", "d"}, true, "", "annotations", std::nullopt, ""},
+      {{"--select", "all", "--answer", "yes", "d"}, true, "all", "", true, ""},
+      {{"--perform", "show"}, false, "", "", std::nullopt, ""},
+      {{"--perform", "paint", "d"}, false, "", "", std::nullopt, ""},
+      {{"--select", "some", "d"}, false, "", "", std::nullopt, ""},
+      {{"--answer", "maybe", "d"}, false, "", "", std::nullopt, ""},
   };
   for (const auto& c : cases) {
-    std::string error;
-    const auto o = ParseViewerOptions(c.args, error);
-    ASSERT_EQ(o.has_value(), c.ok) << ::testing::PrintToString(c.args);
+    std::ostringstream out, err;
+    const auto read = ReadViewerOptions(c.args, out, err);
+    const ViewerOptions* o = std::get_if<ViewerOptions>(&read);
+    ASSERT_EQ(o != nullptr, c.ok) << ::testing::PrintToString(c.args);
     if (!o) {
-      EXPECT_FALSE(error.empty());
+      EXPECT_EQ(std::get<int>(read), kExitUsage);
+      EXPECT_NE(err.str().find("\nusage: vxviewer "), std::string::npos) << err.str();
       continue;
     }
-    EXPECT_EQ(o->select.value_or(-1), c.select);
-    EXPECT_EQ(o->perform.value_or(-1), c.perform);
-    EXPECT_EQ(o->answer, c.answer);
-    EXPECT_EQ(o->output, c.output);
+    EXPECT_EQ(o->select ? o->select->name : "", c.select);
+    EXPECT_EQ(o->perform ? o->perform->name : "", c.perform);
+    EXPECT_EQ(o->answerYes, c.answerYes);
+    EXPECT_EQ(o->output.value_or(""), c.output);
+  }
+}
+
+// Asked for the usage or the version, the viewer prints it on stdout and is done.
+TEST(ViewerOptions, HelpAndVersionAreAnswered) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--layer", "x", "--help", "--bogus"}, {"--version"}}) {
+    std::ostringstream out, err;
+    const auto read = ReadViewerOptions(args, out, err);
+    ASSERT_TRUE(std::holds_alternative<int>(read)) << ::testing::PrintToString(args);
+    EXPECT_EQ(std::get<int>(read), kExitOk);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(
+        out.str().starts_with(args.back() == "--version" ? "vxviewer 1." : "usage: vxviewer "))
+        << out.str();
   }
 }
 

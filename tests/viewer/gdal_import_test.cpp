@@ -396,6 +396,51 @@ TEST_F(GdalImportTest, AShapefileWrittenByTheExportReadsBackItsIntegersExactly) 
   EXPECT_EQ(types(back, reloaded), types(core->tree, loaded));
 }
 
+TEST_F(GdalImportTest, AShapefilesRealsAreShownAsItsTableHoldsThem) {
+  // Exported points and polygons (their records written by the export, and by GDAL) read back
+  // with the digits they were typed with; a table GDAL itself wrote shows all its decimals, as
+  // it holds them.
+  const std::vector<double> reals = {5329.024, 0.1234567890123, -12.5, 2};
+  const auto layerOf = [&](const std::string& name, OGRwkbGeometryType type, const char* wkt) {
+    LayerFixture layer{name, type, {{"ratio", OFTReal}}, {}};
+    for (const double r : reals)
+      layer.features.push_back({wkt, {r}});
+    return layer;
+  };
+  WriteDataset("GPKG", dir / "source.gpkg",
+               {layerOf("points", wkbPoint, "POINT (1 2)"),
+                layerOf("parcels", wkbPolygon, "POLYGON ((0 0,1 0,1 1,0 0))")});
+  LayerFixture printed = layerOf("printed", wkbPoint, "POINT (1 2)");
+  printed.fields[0].width = 24;
+  printed.fields[0].precision = 15;
+  WriteDataset("ESRI Shapefile", dir / "printed.shp", {printed});
+  const auto shown = [](const ObjectTree& t, ItemId group) {
+    std::vector<std::string> out;
+    for (const ItemId id : t.Children(group))
+      out.push_back(PanelCut(t.AttributeText(id), 1).at(0));
+    return out;
+  };
+  for (const char* layer : {"points", "parcels"}) {
+    SCOPED_TRACE(layer);
+    auto core = std::make_shared<HostCore>();
+    ImportOptions only;
+    only.layerName = layer;
+    const ItemId loaded =
+        ImportDataset(core->tree, (dir / "source.gpkg").string(), only).layers.at(0).group;
+    const fs::path shp = dir / (std::string(layer) + ".shp");
+    ShapePlugin(core).Export(loaded, "<FileName>" + shp.string() + "</FileName>");
+    ObjectTree back;
+    const ItemId reloaded = ImportDataset(back, shp.string()).layers.at(0).group;
+    EXPECT_EQ(shown(back, reloaded),
+              (std::vector<std::string>{"5329.024", "0.1234567890123", "-12.5", "2"}));
+  }
+  ObjectTree other;
+  const ItemId group = ImportDataset(other, (dir / "printed.shp").string()).layers.at(0).group;
+  EXPECT_EQ(shown(other, group),
+            (std::vector<std::string>{"5329.024000000000342", "0.123456789012300",
+                                      "-12.500000000000000", "2.000000000000000"}));
+}
+
 TEST_F(GdalImportTest, CsvWithCoordinateColumnsLoadsAsPoints) {
   struct Case {
     const char* header;

@@ -2,20 +2,25 @@
 // GDAL's driver writing them: every file byte for byte, for values of every field type (NULLs,
 // widths that cut, non-ASCII and broken UTF-8, numbers that turn columns into text, dates
 // before the year 1000), points first at the origin or after a feature without geometry, NaN
-// and huge coordinates, and exports large enough to be formatted in several runs.
+// and huge coordinates, and exports large enough to be formatted in several runs; and every
+// real read back, its text and its value.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/temp_folder.h"
+#include "tests/viewer/shapefile_read.h"
 #include "viewer/export/shape_export.h"
+#include "viewer/import/dbf_texts.h"
 
 namespace vx::viewer {
 namespace {
@@ -66,6 +71,7 @@ std::string Escaped(const std::string& value) {
 struct Features {
   std::vector<FeatureData> data;
   std::vector<ExportFeature> features;
+  std::vector<std::vector<std::string>> values;  // per feature, per column ("" when left out)
 
   void Add(std::mt19937& rng, GeometryKind kind, double x, double y, std::size_t drop) {
     FeatureData d;
@@ -74,10 +80,12 @@ struct Features {
     d.y = y;
     d.geometry.kind = kind;
     d.attributeText = "<FieldsData>";
+    std::vector<std::string>& row = values.emplace_back(kColumns.size());
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       if (c == drop) continue;  // the column a set leaves out, so that its cut is not one value
       const auto& pick = kValues[c];
       const std::string& v = pick[rng() % pick.size()];
+      row[c] = v;
       d.attributeText += "<" + kColumns[c].key + ">" + Escaped(v) + "</" + kColumns[c].key + ">";
     }
     d.attributeText += "</FieldsData>";
@@ -92,6 +100,35 @@ struct Features {
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Every real of the shapefile at `stem` (.shp, .dbf) reads back as the number `f` holds, and the
+// table holds it in the shortest digits that do, not in all the field's decimals.
+void ExpectRealsAsTyped(const fs::path& stem, const Features& f) {
+  const vx::testing::ShapefileContents shp = vx::testing::ReadShapefile(stem.string() + ".shp");
+  ASSERT_EQ(shp.rows.size(), f.values.size());
+  const std::unique_ptr<DbfTexts> table = DbfTexts::Open(stem.string() + ".dbf");
+  ASSERT_NE(table, nullptr);
+  std::size_t reals = 0;
+  for (std::size_t c = 0; c < kColumns.size(); ++c) {
+    // A field of whole numbers too wide for 64 bits reads as reals too; it has no decimals.
+    if (shp.fieldTypes[c] != OFTReal || shp.fieldPrecisions[c] == 0) continue;
+    ++reals;
+    for (std::size_t k = 0; k < f.values.size(); ++k) {
+      SCOPED_TRACE(kColumns[c].name + " of feature " + std::to_string(k));
+      const std::optional<double> value = ParseReal(f.values[k][c]);
+      EXPECT_EQ(shp.rows[k].numbers[c], value);
+      const std::optional<std::string_view> text =
+          table->Text(static_cast<std::int64_t>(k), static_cast<int>(c));
+      ASSERT_TRUE(text);
+      if (!value) continue;
+      char shortest[400];
+      const auto written =
+          std::to_chars(shortest, shortest + sizeof shortest, *value, std::chars_format::fixed);
+      EXPECT_EQ(*text, std::string_view(shortest, written.ptr));
+    }
+  }
+  EXPECT_EQ(reals, 3u);
 }
 
 TEST(ShapeRecords, TheExportsOwnRecordsAreWhatGdalWrites) {
@@ -169,6 +206,7 @@ TEST(ShapeRecords, TheExportsOwnRecordsAreWhatGdalWrites) {
       for (std::size_t i = 0; i < a.size(); ++i)
         ASSERT_EQ(a[i], b[i]) << name << " differs at byte " << i;
     }
+    if (failed.empty()) ExpectRealsAsTyped(own / "out", f);
   }
 }
 

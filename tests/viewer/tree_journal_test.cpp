@@ -251,35 +251,47 @@ TEST_F(TreeJournalTest, TheOldestStepsGoBeyondTheLimit) {
 }
 
 TEST(TreeJournalHost, APanelsGroupAndDeleteThroughTheHostUndoExactly) {
-  ViewerHost host;
-  ObjectTree& tree = host.Tree();
-  const ItemId layer = tree.AddGroup(0, "L");
-  std::vector<ItemId> items;
-  for (int i = 0; i < 20; ++i)
-    items.push_back(
-        tree.AddFeature(layer, "n", FeatureData{"id" + std::to_string(i), double(i), 0, 0, ""}));
-  TreeJournal journal(tree);
-  const std::string before = Dump(tree);
-  {
-    // Group Selected: a new top-level group and the selected items moved into it.
-    TreeJournal::Step step(journal, "Group");
-    const ItemId g = host.CreateGroup("AttributeResult_x", 0);
+  // The items are moved from the first to the last, or from the last as the panel visits its
+  // rows; either way the group holds them in their order, and undo and redo give each tree back.
+  for (const bool fromTheLast : {false, true}) {
+    SCOPED_TRACE(fromTheLast ? "from the last" : "from the first");
+    ViewerHost host;
+    ObjectTree& tree = host.Tree();
+    const ItemId layer = tree.AddGroup(0, "L");
+    std::vector<ItemId> items, picked;
+    for (int i = 0; i < 20; ++i)
+      items.push_back(
+          tree.AddFeature(layer, "n", FeatureData{"id" + std::to_string(i), double(i), 0, 0, ""}));
     for (std::size_t i = 0; i < items.size(); i += 3)
-      host.MoveItem(items[i], g);
+      picked.push_back(items[i]);
+    TreeJournal journal(tree);
+    const std::string before = Dump(tree);
+    ItemId g = 0;
+    {
+      // Group Selected: a new top-level group and the selected items moved into it.
+      TreeJournal::Step step(journal, "Group");
+      g = host.CreateGroup("AttributeResult_x", 0);
+      for (std::size_t k = 0; k < picked.size(); ++k)
+        host.MoveItem(picked[fromTheLast ? picked.size() - 1 - k : k], g);
+    }
+    EXPECT_EQ(tree.Children(g), picked);
+    const std::string grouped = Dump(tree);
+    {
+      TreeJournal::Step step(journal, "Delete");
+      for (std::size_t i = 1; i < items.size(); i += 3)
+        host.DeleteItem(items[i]);
+    }
+    ASSERT_TRUE(journal.Undo());
+    EXPECT_EQ(Dump(tree), grouped);
+    ASSERT_TRUE(journal.Undo());
+    EXPECT_EQ(Dump(tree), before);
+    ASSERT_TRUE(journal.Redo());
+    EXPECT_EQ(Dump(tree), grouped);
+    ASSERT_TRUE(journal.Undo());
+    // The host's lookups see the restored items.
+    EXPECT_EQ(host.ObjectIDToItemID("id1"), items[1]);
+    EXPECT_EQ(host.FindItem("n"), items[0]);
   }
-  const std::string grouped = Dump(tree);
-  {
-    TreeJournal::Step step(journal, "Delete");
-    for (std::size_t i = 1; i < items.size(); i += 3)
-      host.DeleteItem(items[i]);
-  }
-  ASSERT_TRUE(journal.Undo());
-  EXPECT_EQ(Dump(tree), grouped);
-  ASSERT_TRUE(journal.Undo());
-  EXPECT_EQ(Dump(tree), before);
-  // The host's lookups see the restored items.
-  EXPECT_EQ(host.ObjectIDToItemID("id1"), items[1]);
-  EXPECT_EQ(host.FindItem("n"), items[0]);
 }
 
 }  // namespace

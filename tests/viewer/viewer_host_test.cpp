@@ -392,5 +392,80 @@ TEST(ViewerHostRegistry, CreatingTheProgIdYieldsTheSameHost) {
   EXPECT_NE(QueryInterface<KXCreator>(object), nullptr);
 }
 
+// Items moved one by one into a group keep the order they had where they came from, whether
+// they are moved from the last to the first (as the panel's actions visit their rows) or from
+// the first to the last; a move back puts them where they were.
+TEST(ViewerHostMoves, ItemsMovedOneByOneKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, char>> moves;  // item name, then target: G, H or S
+    std::vector<std::string> g, h, s;                 // the children of G, H and S after them
+  } cases[] = {
+      {"every third, last to first",
+       {{"s9", 'G'}, {"s6", 'G'}, {"s3", 'G'}, {"s0", 'G'}},
+       {"s0", "s3", "s6", "s9"},
+       {},
+       {"s1", "s2", "s4", "s5", "s7", "s8"}},
+      {"every third, first to last",
+       {{"s0", 'G'}, {"s3", 'G'}, {"s6", 'G'}, {"s9", 'G'}},
+       {"s0", "s3", "s6", "s9"},
+       {},
+       {"s1", "s2", "s4", "s5", "s7", "s8"}},
+      {"neighbours, last to first",
+       {{"s2", 'G'}, {"s1", 'G'}, {"s0", 'G'}},
+       {"s0", "s1", "s2"},
+       {},
+       {"s3", "s4", "s5", "s6", "s7", "s8", "s9"}},
+      {"objects and their labels into two groups in turn",
+       {{"s8", 'G'}, {"t8", 'H'}, {"s5", 'G'}, {"t5", 'H'}, {"s1", 'G'}, {"t1", 'H'}},
+       {"s1", "s5", "s8"},
+       {"t1", "t5", "t8"},
+       {"s0", "s2", "s3", "s4", "s6", "s7", "s9"}},
+      {"gathered from the last, put back from the first",
+       {{"s7", 'G'},
+        {"s4", 'G'},
+        {"s2", 'G'},
+        {"s2", 'S'},
+        {"s3", 'S'},
+        {"s4", 'S'},
+        {"s5", 'S'},
+        {"s6", 'S'},
+        {"s7", 'S'},
+        {"s8", 'S'},
+        {"s9", 'S'}},
+       {},
+       {},
+       {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"}},
+      {"from two groups: each after the last",
+       {{"s9", 'G'}, {"t9", 'G'}, {"s0", 'G'}},
+       {"s9", "t9", "s0"},
+       {},
+       {"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerHost host;
+    ObjectTree& t = host.Tree();
+    const ItemId s = t.AddGroup(0, "S"), labels = t.AddGroup(0, "T");
+    for (int i = 0; i < 10; ++i) {
+      const std::string n = std::to_string(i);
+      t.AddFeature(s, "s" + n, Obj("s" + n, i, 0));
+      t.AddAnnotation(labels, "t" + n, Obj("t" + n, i, 0));
+    }
+    const ItemId g = host.CreateGroup("G", 0), h = host.CreateGroup("H", 0);
+    for (const auto& [item, target] : c.moves)
+      host.MoveItem(t.FindByName(item), target == 'G' ? g : target == 'H' ? h : s);
+    const auto names = [&t](ItemId group) {
+      std::vector<std::string> out;
+      for (const ItemId id : t.Children(group))
+        out.emplace_back(t.Name(id));
+      return out;
+    };
+    EXPECT_EQ(names(g), c.g);
+    EXPECT_EQ(names(h), c.h);
+    EXPECT_EQ(names(s), c.s);
+  }
+}
+
 }  // namespace
 }  // namespace vx::viewer

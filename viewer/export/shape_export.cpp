@@ -92,6 +92,14 @@ std::optional<FieldPlan> PlanField(const ShapeColumn& column, const ColumnStats&
   return f;
 }
 
+// The types of `fields`.
+std::vector<OGRFieldType> FieldTypes(std::span<const FieldPlan> fields) {
+  std::vector<OGRFieldType> types;
+  for (const FieldPlan& f : fields)
+    types.push_back(f.type);
+  return types;
+}
+
 // The shapes a shapefile holds.
 enum class Family { None, Point, Line, Polygon, Other };
 
@@ -342,11 +350,8 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
     create().reset();  // writes the headers and closes the files
     if (failure.Failed()) fail("the file cannot be completed");
     const std::string stem = std::filesystem::path(fileName).stem().string();
-    std::vector<OGRFieldType> types;
-    for (const FieldPlan& f : fields)
-      types.push_back(f.type);
     if (const std::optional<std::string> dbf =
-            CompleteDbf(memory.Bytes(stem + ".dbf"), values, types)) {
+            CompleteDbf(memory.Bytes(stem + ".dbf"), values, FieldTypes(fields))) {
       const PointFiles files =
           CompletePointFiles(memory.Bytes(stem + ".shp"), memory.Bytes(stem + ".shx"), features);
       const std::pair<std::string, std::string_view> replaced[] = {
@@ -387,7 +392,15 @@ void WriteShapefile(const std::filesystem::path& path, std::span<const ShapeColu
   }
   dataset.reset();  // writes the headers and closes the files
   if (failure.Failed()) fail("the file cannot be completed");
-  memory.CopyTo(stage);
+  // The reals in their shortest digits, as the own records have them.
+  const std::string dbfName = std::filesystem::path(fileName).stem().string() + ".dbf";
+  if (const std::optional<std::string> dbf =
+          CompleteDbf(memory.Bytes(dbfName), values, FieldTypes(fields), DbfFields::Reals)) {
+    const std::pair<std::string, std::string_view> replaced[] = {{dbfName, *dbf}};
+    memory.CopyTo(stage, replaced);
+  } else {
+    memory.CopyTo(stage);
+  }
   stage.Commit();
 }
 

@@ -10,50 +10,11 @@
 
 #include "platform/parallel_runs.h"
 #include "platform/text.h"
+#include "viewer/tree/dbf_layout.h"
 
 namespace vx::viewer {
 
 namespace {
-
-// One field of a .dbf record as the header lays it out.
-struct DbfField {
-  char type = 'C';  // dBASE type: C, N, F, D or L
-  int width = 0;
-  int decimals = 0;
-  std::size_t offset = 0;  // in the record, after the deletion flag
-};
-
-// The fields the .dbf header `header` describes, and its record length; nullopt when the header
-// cannot be read.
-struct DbfLayout {
-  std::vector<DbfField> fields;
-  std::size_t headerLength = 0;
-  std::size_t recordLength = 0;
-};
-
-std::uint32_t Little16(std::string_view b, std::size_t at) {
-  return static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8);
-}
-
-std::optional<DbfLayout> LayoutOf(std::string_view header) {
-  if (header.size() < 32) return std::nullopt;
-  DbfLayout layout;
-  layout.headerLength = Little16(header, 8);
-  layout.recordLength = Little16(header, 10);
-  if (layout.headerLength > header.size()) return std::nullopt;
-  std::size_t offset = 1;
-  for (std::size_t at = 32; at + 32 <= layout.headerLength && header[at] != '\x0D'; at += 32) {
-    DbfField f;
-    f.type = header[at + 11];
-    f.width = static_cast<unsigned char>(header[at + 16]);
-    f.decimals = static_cast<unsigned char>(header[at + 17]);
-    f.offset = offset;
-    offset += static_cast<std::size_t>(f.width);
-    layout.fields.push_back(f);
-  }
-  if (offset != layout.recordLength) return std::nullopt;
-  return layout;
-}
 
 // What a NULL value fills its field with, by the field's dBASE type.
 char NullCharacter(char type) {
@@ -105,16 +66,15 @@ bool FormatField(const DbfField& f, OGRFieldType type, std::string_view value, c
       return true;
     }
     case OFTReal: {
-      // "%*.*f" with the field's width and decimals, cut to the width.
+      // The shortest digits that read back as the same double, right-aligned; the field is
+      // wide enough for each value so written.
       const auto d = ParseReal(value);
       if (!d) return null();
       const auto [end, ec] =
-          std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::fixed, f.decimals);
-      if (ec != std::errc()) return false;
-      std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
-      char padded[600];
-      std::size_t length = RightAligned(padded, f.width, digits);
-      std::memcpy(out, padded, std::min(length, width));
+          std::to_chars(buffer, buffer + sizeof buffer, *d, std::chars_format::fixed);
+      const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+      if (ec != std::errc() || digits.size() > width) return false;
+      RightAligned(out, f.width, digits);
       return true;
     }
     case OFTDate: {
@@ -185,32 +145,47 @@ bool OwnPointRecords(std::span<const ExportFeature> features) {
 }
 
 std::optional<std::string> CompleteDbf(std::string_view dbf, const ExportValues& values,
-                                       std::span<const OGRFieldType> types) {
-  const std::optional<DbfLayout> layout = LayoutOf(dbf);
-  if (!layout || layout->fields.size() != types.size()) return std::nullopt;
-  // The header, the records side by side, then what followed the header; each run of the
-  // values formats its records in their place.
+                                       std::span<const OGRFieldType> types, DbfFields which) {
+  const std::optional<DbfLayout> layout = ReadDbfLayout(dbf);
+  if (!layout || layout->fields.size() != types.size() ||
+      layout->RecordAt(layout->records) > dbf.size())
+    return std::nullopt;
   std::vector<std::size_t> firstRecord(values.runs.size() + 1, 0);
   for (std::size_t r = 0; r < values.runs.size(); ++r)
     firstRecord[r + 1] = firstRecord[r] + values.runs[r].features;
   const std::size_t records = firstRecord.back();
-  std::string file(layout->headerLength, '\0');
-  file.resize(dbf.size() + records * layout->recordLength, ' ');
-  std::memcpy(file.data(), dbf.data(), layout->headerLength);
-  PutLittle32(file.data() + 4, static_cast<std::uint32_t>(records));
-  const std::string_view tail = dbf.substr(layout->headerLength);
-  std::memcpy(file.data() + layout->headerLength + records * layout->recordLength, tail.data(),
-              tail.size());
+  std::string file;
+  if (which == DbfFields::Reals) {
+    // The records as they are, but for the reals.
+    if (records != layout->records) return std::nullopt;
+    file.assign(dbf);
+  } else {
+    // The header, the records side by side, then what followed the records it had.
+    const std::string_view tail = dbf.substr(layout->RecordAt(layout->records));
+    file.assign(layout->headerLength, '\0');
+    file.resize(layout->RecordAt(records) + tail.size(), ' ');
+    std::memcpy(file.data(), dbf.data(), layout->headerLength);
+    PutLittle32(file.data() + 4, static_cast<std::uint32_t>(records));
+    std::memcpy(file.data() + layout->RecordAt(records), tail.data(), tail.size());
+  }
+  // Each run of the values formats its records in their place.
   std::atomic<bool> widened{false};
   RunInParallel(
       values.runs.size(),
       [&](std::size_t r) {
         const ExportValues::Run& run = values.runs[r];
-        char* record = file.data() + layout->headerLength + firstRecord[r] * layout->recordLength;
+        char* record = file.data() + layout->RecordAt(firstRecord[r]);
         ValueTable::Cursor cells(run.cells);
         for (std::size_t k = 0; k < run.features && !widened; ++k, record += layout->recordLength)
-          for (std::size_t c = 0; c < types.size(); ++c)
-            if (!FormatField(layout->fields[c], types[c], cells.Next(), record)) widened = true;
+          for (std::size_t c = 0; c < types.size(); ++c) {
+            const std::string_view value = cells.Next();
+            if (which == DbfFields::Reals) {
+              if (types[c] != OFTReal) continue;
+              const DbfField& f = layout->fields[c];
+              std::memset(record + f.offset, ' ', static_cast<std::size_t>(f.width));
+            }
+            if (!FormatField(layout->fields[c], types[c], value, record)) widened = true;
+          }
       },
       kRecordThreads);
   if (widened) return std::nullopt;

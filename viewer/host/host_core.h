@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/variant.h"
 #include "viewer/host/fault_injector.h"
+#include "viewer/host/move_order.h"
 #include "viewer/tree/object_tree.h"
 
 namespace vx::viewer {
@@ -58,6 +59,7 @@ struct HostCore {
   FaultInjector faults;                              // test-armed failures and the call log
   std::unordered_map<ItemId, std::int32_t> options;  // the last KXItem option set per item
   ExportResult lastExport;                           // the plug-in's last export written
+  MoveOrder moves;                                   // where MoveItem puts an item
   // Tells the user, one line, what an operation found and left as it is (a staging folder of
   // another user's beside an export); not told when empty.
   std::function<void(const std::string&)> onNotice;

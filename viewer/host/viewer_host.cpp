@@ -372,7 +372,7 @@ void ViewerHost::MoveItem(ItemId item, ItemId newParent) {
   const PendingFault fault = core_->Enter("KXTree.MoveItem", item, {}, item, newParent);
   core_->RequireLive("KXTree.MoveItem", item);
   if (newParent != 0) core_->RequireGroup("KXTree.MoveItem", newParent);
-  if (!core_->tree.Move(item, newParent))
+  if (!core_->moves.Move(core_->tree, item, newParent))
     HostCore::Fail(err::kInvalidProcedureCall, "KXTree.MoveItem: cannot move item " +
                                                    std::to_string(item) + " into itself (item " +
                                                    std::to_string(newParent) + ")");

@@ -102,8 +102,9 @@ class ViewerHost : public KX,
   ItemId CreateGroup(std::string_view name, ItemId parent) override;
   // A new last child group of `parent`, which must be a live group.
   ItemId CreateSubGroup(std::string_view name, ItemId parent) override;
-  // Makes `item` the last child of `newParent`: 0 (top level) or a live group outside the
-  // item's own subtree.
+  // Makes `item` a child of `newParent`, 0 (top level) or a live group outside the item's own
+  // subtree: its last, or where it keeps the order of the items moved there before it (see
+  // MoveOrder).
   void MoveItem(ItemId item, ItemId newParent) override;
   // Removes the item and its subtree.
   void DeleteItem(ItemId item) override;

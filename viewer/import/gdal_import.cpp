@@ -17,6 +17,7 @@
 #include "viewer/import/csv_cells.h"
 #include "viewer/import/database_key_order.h"
 #include "viewer/import/database_source.h"
+#include "viewer/import/dbf_texts.h"
 #include "viewer/import/gdal_axes.h"
 #include "viewer/import/gdal_errors.h"
 #include "viewer/import/gdal_field_text.h"
@@ -123,18 +124,53 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, const std::string& pas
   return dataset;
 }
 
+// Whether `dataset` was opened by GDAL's shapefile driver.
+bool IsShapefile(GDALDataset& dataset) {
+  const GDALDriver* driver = dataset.GetDriver();
+  return driver && std::string_view(driver->GetDescription()) == "ESRI Shapefile";
+}
+
+// The file of shapefile layer `layer` among `files` with the extension `extension` (".dbf", in
+// either case); empty when there is none.
+std::string LayerFile(const CPLStringList& files, OGRLayer& layer, std::string_view extension) {
+  for (int i = 0; i < files.size(); ++i) {
+    const std::filesystem::path file(files[i]);
+    if (file.stem().string() != layer.GetName()) continue;
+    if (AsciiLowerCase(file.extension().string()) == extension) return files[i];
+  }
+  return {};
+}
+
+// The tables of a shapefile's layers as written, by layer name, for the layers with reals.
+using StoredTables = std::map<std::string, std::unique_ptr<DbfTexts>, std::less<>>;
+
 // Opens `path` as OpenDataset does. A shapefile is opened as one set of files: an interrupted
 // replacement of it is undone first, and exports to its folder wait while GDAL opens its files
 // (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
-// staging folders found and left.
+// staging folders found and left; `stored`, when given, the tables of its layers with reals,
+// opened with GDAL's files. A database is opened with `password` (when given).
 GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, const std::string& password,
                                   ErrorCapture& errors, std::vector<std::string>& notices,
-                                  DeclaredTypes* declared = nullptr) {
+                                  DeclaredTypes* declared = nullptr,
+                                  StoredTables* stored = nullptr) {
   if (IsDatabaseSource(path)) return OpenDataset(path, password, errors, declared);
   try {
     const ShapefileReading reading(path);
     notices = reading.Notices();
-    return OpenDataset(path, password, errors, declared);
+    GDALDatasetUniquePtr dataset = OpenDataset(path, password, errors, declared);
+    if (stored && IsShapefile(*dataset)) {
+      const CPLStringList files(dataset->GetFileList());
+      for (OGRLayer* layer : dataset->GetLayers()) {
+        const OGRFeatureDefn* defn = layer->GetLayerDefn();
+        for (int i = 0; i < defn->GetFieldCount(); ++i) {
+          if (defn->GetFieldDefn(i)->GetType() != OFTReal) continue;
+          const std::string dbf = LayerFile(files, *layer, ".dbf");
+          if (!dbf.empty()) (*stored)[layer->GetName()] = DbfTexts::Open(dbf);
+          break;
+        }
+      }
+    }
+    return dataset;
   } catch (const UnfinishedReplacement& e) {
     throw DatasetError("Cannot open '" + MaskPasswords(path) + "': " + e.what());
   }
@@ -145,22 +181,14 @@ GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, const std::string& pa
 std::vector<std::string> MissingDbfWarnings(GDALDataset& dataset,
                                             const std::vector<OGRLayer*>& layers) {
   std::vector<std::string> warnings;
-  const GDALDriver* driver = dataset.GetDriver();
-  if (!driver || std::string_view(driver->GetDescription()) != "ESRI Shapefile") return warnings;
+  if (!IsShapefile(dataset)) return warnings;
   const CPLStringList files(dataset.GetFileList());
   for (OGRLayer* layer : layers) {
-    bool found = false;
-    std::string shp;
-    for (int i = 0; i < files.size(); ++i) {
-      const std::filesystem::path file(files[i]);
-      if (file.stem().string() != layer->GetName()) continue;
-      const std::string extension = AsciiLowerCase(file.extension().string());
-      if (extension == ".dbf") found = true;
-      if (extension == ".shp") shp = file.filename().string();
-    }
-    if (!found)
-      warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
-                         "' has no .dbf file: its features have no attribute fields");
+    if (!LayerFile(files, *layer, ".dbf").empty()) continue;
+    const std::string shp =
+        std::filesystem::path(LayerFile(files, *layer, ".shp")).filename().string();
+    warnings.push_back("'" + (shp.empty() ? std::string(layer->GetName()) : shp) +
+                       "' has no .dbf file: its features have no attribute fields");
   }
   return warnings;
 }
@@ -233,12 +261,13 @@ struct LayerPlan {
   std::optional<std::int64_t> count;   // feature count, when the driver knows it cheaply
   bool swapXY = false;                 // the data holds northing (latitude) first
   std::unique_ptr<CsvCells> cells;     // a CSV table's cells as written; null for other formats
+  std::unique_ptr<DbfTexts> stored;    // a shapefile's table as written, for its reals; or null
 };
 
 // Reads the schema of `layer` and checks the label field. A `csv` table's values are taken as
 // written, and its detected numeric columns are checked against them.
 LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::string& path,
-                    bool csv, const DeclaredTypes& declared) {
+                    bool csv, const DeclaredTypes& declared, std::unique_ptr<DbfTexts> stored) {
   LayerPlan plan;
   plan.layer = layer;
   plan.rows = layer;
@@ -281,6 +310,8 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
     plan.cells->SettleCodes(plan.fields, info.fields);
     plan.cells->FindPointFields(*defn, kCsvOpenOptions);
   }
+  // A shapefile's reals are shown as its table holds them.
+  plan.stored = std::move(stored);
 
   if (options.annotateField) {
     plan.labelField = defn->GetFieldIndex(options.annotateField->c_str());
@@ -326,7 +357,7 @@ class LayerLoader {
     }
 
     OGRLayer& layer = *plan_.rows;
-    if (!plan_.cells && options_.typedBatches) {
+    if (!plan_.cells && !plan_.stored && options_.typedBatches) {
       if (const std::unique_ptr<LayerBatches> batches = LayerBatches::Open(
               layer, {layout_, plan_.swapXY, annotated ? plan_.labelField : -1})) {
         result.features = LoadBatches(*batches, result, done, total);
@@ -491,6 +522,8 @@ class LayerLoader {
     for (int i = 0; i < fields; ++i) {
       if (plan_.cells) {
         AppendXmlEscaped(escaped_, plan_.cells->Cell(i));  // a CSV table's cell as written
+      } else if (plan_.stored && StoredReal(feature, i)) {
+        // the real as the table holds it
       } else if (plan_.fields[static_cast<std::size_t>(i)].code == kTextCode) {
         value_.clear();
         AppendFieldText(value_, feature, i);
@@ -503,6 +536,17 @@ class LayerLoader {
     values_.clear();
     for (std::size_t i = 0, begin = 0; i < ends_.size(); begin = ends_[i++])
       values_.emplace_back(escaped_.data() + begin, ends_[i] - begin);
+  }
+
+  // Appends the text the shapefile's table holds for real field `i` of `feature` to escaped_,
+  // where that is a plain decimal of the value GDAL read; false (nothing appended) otherwise.
+  bool StoredReal(OGRFeature& feature, int i) {
+    if (feature.GetFieldDefnRef(i)->GetType() != OFTReal || !feature.IsFieldSetAndNotNull(i))
+      return false;
+    const std::optional<std::string_view> text = plan_.stored->Text(feature.GetFID(), i);
+    if (!text || !ShowsStoredReal(*text, feature.GetFieldAsDouble(i))) return false;
+    escaped_ += *text;  // a number's text needs no escaping
+    return true;
   }
 
   // Adds the feature object with the values escaped last; 0 when its object ID is taken.
@@ -603,7 +647,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   ErrorCapture errors;
   DeclaredTypes declared;
   std::vector<std::string> notices;
-  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, options.password, errors, notices, &declared);
+  StoredTables stored;
+  GDALDatasetUniquePtr dataset =
+      OpenAsOneSet(path, options.password, errors, notices, &declared, &stored);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
@@ -627,7 +673,9 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   plans.reserve(layers.size());
   std::vector<std::string> orderWarnings;
   for (OGRLayer* layer : layers) {
-    plans.push_back(PlanLayer(layer, options, path, csv, declared));
+    const auto table = stored.find(layer->GetName());
+    plans.push_back(PlanLayer(layer, options, path, csv, declared,
+                              table != stored.end() ? std::move(table->second) : nullptr));
     KeyOrderedRows ordered = ReadInKeyOrder(*dataset, *layer);
     if (ordered.rows) {
       plans.back().ordered = std::move(ordered.rows);

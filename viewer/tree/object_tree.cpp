@@ -557,6 +557,39 @@ ItemId ObjectTree::NextSibling(ItemId id) const {
   return item ? item->next : 0;
 }
 
+ObjectTree::Place ObjectTree::PlaceOf(ItemId id) const {
+  const Item* item = Live(id);
+  if (!item) return {};
+  const bool first = items_[static_cast<std::size_t>(item->parent)].firstChild == id;
+  return {item->parent, first ? 0 : item->prev, item->next};
+}
+
+std::optional<bool> ObjectTree::StandsBefore(ItemId item, const Place& gap) const {
+  const auto childOf = [&](ItemId id) {
+    const Item* i = Live(id);
+    return i && i->parent == gap.parent;
+  };
+  if (!childOf(item) || (gap.prev != 0 && !childOf(gap.prev)) ||
+      (gap.next != 0 && !childOf(gap.next)))
+    return std::nullopt;
+  const Item& parent = items_[static_cast<std::size_t>(gap.parent)];
+  const ItemId afterPrev =
+      gap.prev != 0 ? items_[static_cast<std::size_t>(gap.prev)].next : parent.firstChild;
+  if (afterPrev != gap.next) return std::nullopt;
+  if (item == gap.prev || gap.next == 0) return true;
+  if (item == gap.next || gap.prev == 0) return false;
+  // Outwards both ways at once: `prev` ahead of the item puts it before the gap, `next` behind
+  // it puts it after.
+  for (ItemId ahead = item, behind = item;;) {
+    if (ahead != 0) ahead = items_[static_cast<std::size_t>(ahead)].next;
+    if (ahead == gap.prev) return true;
+    if (behind != 0)
+      behind = behind == parent.firstChild ? 0 : items_[static_cast<std::size_t>(behind)].prev;
+    if (behind == gap.next) return false;
+    if (ahead == 0 && behind == 0) return std::nullopt;
+  }
+}
+
 std::vector<ItemId> ObjectTree::Children(ItemId id) const {
   std::vector<ItemId> out;
   for (ItemId c = FirstChild(id); c != 0; c = items_[static_cast<std::size_t>(c)].next)

@@ -136,6 +136,17 @@ class ObjectTree {
   ItemId Parent(ItemId id) const;
   ItemId FirstChild(ItemId id) const;   // 0 when none; FirstChild(0) is the first top-level item
   ItemId NextSibling(ItemId id) const;  // 0 when none
+  // Where an item stands: its parent and the siblings before and after it (0: none).
+  struct Place {
+    ItemId parent = 0, prev = 0, next = 0;
+  };
+  // Where `id` stands; all 0 when it is not live.
+  Place PlaceOf(ItemId id) const;
+  // Whether `item`, a child of `gap.parent`, stands before the gap between `gap.prev` and
+  // `gap.next`, children of it side by side (0 for the start or the end); nullopt when `item`
+  // or those two are not, or no longer are, placed so. Looks out from `item` both ways: as
+  // many steps as it stands away from the gap.
+  std::optional<bool> StandsBefore(ItemId item, const Place& gap) const;
   // The children of `id` in order (0: the top-level items).
   std::vector<ItemId> Children(ItemId id) const;
   // Calls `visit(id, depth)` for `root` (at depth 0) and the items below it in pre-order: each

@@ -18,8 +18,9 @@ expected="$(mktemp)"
 trap 'rm -f "$expected"' EXIT
 {
   printf '%s\n' '<FileName>C:\exports\swiss.shp</FileName>'
-  # In the export group's order: the panel moves the rows in, the last row first.
-  for id in p10 p3 p1; do
+  # In the table's order: the panel moves the rows in from the last, and the host keeps the
+  # order they stood in.
+  for id in p1 p3 p10; do
     text="$(grep -o "\"object\": \"$id\", [^}]*" "$scene" | sed 's/.*"text": "\(.*\)"$/\1/; s/\\"/"/g')"
     printf '%s\t%s\n' "$id" "$text"
   done

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "app/cli/output.h"
-#include "app/cli/perform_names.h"
 #include "app/cli/row_clicks.h"
 #include "app/cli/script_words.h"
 #include "com/control_objects.h"
 #include "control/event_handlers.h"
+#include "control/perform_entries.h"
 #include "control/vxsearch.h"
 #include "host/win/kestrane_com.h"
 #include "platform/error.h"
@@ -173,9 +173,9 @@ void Run(Driver& d, std::string_view name, std::string_view args) {
   } else if (name == "rows") {
     SelectRows(d, args);
   } else if (name == "perform") {
-    const cli::PerformClick* click = cli::FindPerformClick(args);
-    if (!click) throw UsageError{"no Perform entry named \"" + std::string(args) + "\""};
-    (d.panel.**click)();
+    const PerformEntry* entry = FindPerformEntry(args);
+    if (!entry) throw UsageError{"no Perform entry named \"" + std::string(args) + "\""};
+    d.panel.PerformMenuEntry_Click(entry->code);
   } else if (name == "output") {
     d.ui.savePaths.push_back(args == "cancel" ? std::string() : std::string(args));
   } else if (name == "print") {

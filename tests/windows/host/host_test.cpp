@@ -22,6 +22,7 @@
 // clang-format on
 #include <wincodec.h>
 
+#include "control/perform_entries.h"
 #include "platform/win/com_ptr.h"
 #include "platform/win/com_server.h"
 #include "platform/win/text.h"
@@ -612,7 +613,7 @@ TEST_F(HostTest, ItsOwnErrorsEndTheRunWithTheReasonAndTheirStatus) {
       {{L"--answer", L"maybe", scene}, 2, "vxhost: --answer takes yes or no", true},
       {{L"--perform", L"nope", scene},
        2,
-       "vxhost: --perform takes show|hide|copy|group|export|edit|annotations|delete",
+       "vxhost: --perform takes one of " + std::string(kPerformNameList),
        true},
       {{}, 2, "vxhost: no SCENE given", true},
       {{scene, scene},
@@ -650,6 +651,27 @@ TEST_F(HostTest, ItsOwnErrorsEndTheRunWithTheReasonAndTheirStatus) {
     } else {
       EXPECT_EQ(run.err.size(), 1u);
     }
+  }
+}
+
+// Asked for its usage or its version, vxhost answers on stdout with status 0 and opens no
+// window, whatever else the command line holds after the question.
+TEST_F(HostTest, TheUsageAndTheVersionAreAnsweredOnStdout) {
+  const struct {
+    std::vector<std::wstring> arguments;
+    std::string first;  // how the first line on stdout begins
+  } cases[] = {
+      {{L"--help"}, "usage: vxhost [--layer NAME|ID]"},
+      {{L"-h", L"--bogus"}, "usage: vxhost [--layer NAME|ID]"},
+      {{L"--version", WideFromUtf8(Scene())}, "vxhost 1."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    const HostRun run = RunCommand(scratch, c.arguments);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_TRUE(run.err.empty()) << run.err.front();
+    ASSERT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out[0].rfind(c.first, 0), 0u) << run.out[0];
   }
 }
 
