@@ -91,6 +91,9 @@ else()
   message(WARNING "No C++ compiler for this machine: cursor_m.cur is not drawn beside the .ocx")
 endif()
 
+# vxsearch-setup.exe, where makensis is installed.
+include(${PROJECT_SOURCE_DIR}/packaging/win/installer.cmake)
+
 # The script engines side by side on this target (reported, never a test).
 if(VX_BUILD_BENCH)
   add_executable(bench_script_engines ${PROJECT_SOURCE_DIR}/bench/win/bench_script_engines.cpp)
