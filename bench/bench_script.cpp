@@ -98,7 +98,7 @@ void EvaluateSlotsNumber(benchmark::State& state) {
       vx::script::Expression::Parse("pop > 500000", vx::script::ParseOptions{{"pop"}});
   std::vector<vx::Variant> rows;
   for (int i = 0; i < 64; ++i)
-    rows.push_back(vx::Variant(std::int32_t(i * 7919L * 131 % 1000000)));
+    rows.emplace_back(std::int32_t(i * 7919L * 131 % 1000000));
   std::size_t row = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(expression.IsTrue(std::span(&rows[row], 1)));

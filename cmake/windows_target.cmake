@@ -66,8 +66,9 @@ target_include_directories(vx_host_server PRIVATE ${VX_IDL_OUT})
 target_link_libraries(vx_host_server PRIVATE vx_viewer_core vx_platform)
 
 # vxhost.exe, the host program that hosts the control in place beside its map window, and the
-# options it shares with the Linux programs.
+# options and the script language it shares with the Linux programs.
 add_subdirectory(${PROJECT_SOURCE_DIR}/app/options ${CMAKE_BINARY_DIR}/app/options)
+add_subdirectory(${PROJECT_SOURCE_DIR}/app/script ${CMAKE_BINARY_DIR}/app/script)
 add_subdirectory(${PROJECT_SOURCE_DIR}/app/win ${CMAKE_BINARY_DIR}/app/win)
 
 # The area picker's cursor file beside the control library, where the panel looks for it: drawn
@@ -89,6 +90,9 @@ if(VX_HOST_CXX)
 else()
   message(WARNING "No C++ compiler for this machine: cursor_m.cur is not drawn beside the .ocx")
 endif()
+
+# vxsearch-setup.exe, where makensis is installed.
+include(${PROJECT_SOURCE_DIR}/packaging/win/installer.cmake)
 
 # The script engines side by side on this target (reported, never a test).
 if(VX_BUILD_BENCH)

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "control/perform_entries.h"
 #include "platform/error.h"
 
 namespace vx {
@@ -92,7 +93,7 @@ std::optional<std::string> RefusedPerformEntry(VXSearch& panel, std::string_view
   if (!entry) return "no Perform entry named \"" + std::string(name) + "\"";
   const forms::Control* control = panel.FindControl(entry->control);
   if (control->Visible() && control->Enabled()) return std::nullopt;
-  return "the Perform menu's \"" + control->Caption() + "\" cannot be chosen now";
+  return UnavailablePerformEntry(control->Caption());
 }
 
 void RunEventHandler(UiServices& ui, const std::function<void()>& handler) {

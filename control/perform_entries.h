@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vx {
@@ -44,6 +45,12 @@ constexpr const PerformEntry* FindPerformEntry(std::string_view name) {
   for (const PerformEntry& e : kPerformEntries)
     if (e.name == name) return &e;
   return nullptr;
+}
+
+// Why the entry captioned `caption` cannot be chosen: the menu does not offer it now (it is
+// hidden or grayed), as the programs report a request for it.
+inline std::string UnavailablePerformEntry(std::string_view caption) {
+  return "the Perform menu's \"" + std::string(caption) + "\" cannot be chosen now";
 }
 
 // The entry of menu control `control`; a compile-time error when there is none.

@@ -1,11 +1,12 @@
-// The system's simple case mapping of one UTF-16 unit, for platform/text.cpp.
+// The panel's simple case mapping of one UTF-16 unit, for platform/text.cpp: the platform's
+// VBScript LCase and UCase, from the table platform/case_table.inc (tools/case_table/ makes it),
+// the same on every system the panel is built for.
 #pragma once
 
 namespace vx {
 
-// The lower-case (`lower`) or upper-case form of the UTF-16 unit `unit`, which is neither
-// ASCII nor a surrogate; `unit` itself when it has none or when that would take more than one
-// unit.
+// The lower-case (`lower`) or upper-case form of the UTF-16 unit `unit`; `unit` itself when it
+// has none. A surrogate maps to itself, and no unit maps into or out of ASCII.
 char16_t MapCaseUnit(char16_t unit, bool lower);
 
 }  // namespace vx

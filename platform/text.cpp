@@ -34,10 +34,7 @@ char16_t MapUnit(char16_t unit, bool lower) {
     const char c = static_cast<char>(unit);
     return static_cast<char16_t>(lower ? AsciiLower(c) : AsciiUpper(c));
   }
-  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
-  const char16_t mapped = MapCaseUnit(unit, lower);
-  if (mapped >= 0xD800 && mapped <= 0xDFFF) return unit;
-  return mapped;
+  return MapCaseUnit(unit, lower);
 }
 
 // Decodes the character at `i` and advances `i` past it.

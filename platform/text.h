@@ -29,13 +29,14 @@ std::u16string ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string ToUtf8(std::u16string_view utf16);
 
-// Basic's LCase: simple one-to-one lower-case mapping of every UTF-16 unit (all scripts).
+// Basic's LCase: the platform's VBScript lower case of every UTF-16 unit, one unit for one
+// (all scripts; characters outside the BMP stay as they are).
 std::string LowerCase(std::string_view utf8);
-// Basic's UCase: simple one-to-one upper-case mapping of every UTF-16 unit (all scripts).
+// Basic's UCase: the platform's VBScript upper case of every UTF-16 unit, one unit for one.
 std::string UpperCase(std::string_view utf8);
-// The simple lower-case mapping of one UTF-16 unit (surrogates map to themselves).
+// LCase of one UTF-16 unit (surrogates map to themselves).
 char16_t LowerUnit(char16_t unit);
-// The simple upper-case mapping of one UTF-16 unit (surrogates map to themselves).
+// UCase of one UTF-16 unit (surrogates map to themselves).
 char16_t UpperUnit(char16_t unit);
 
 // The number of UTF-16 units of the text: what Basic's Len gives.

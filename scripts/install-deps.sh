@@ -4,12 +4,17 @@
 #
 #   install-deps.sh [GROUP...]    (default: build)
 #     build   configure, build, run the programs, the tests and the benchmarks (the desktop
-#             viewer and its widget tests included, with a font to draw their text and
-#             Liberation Sans, metric-compatible with the Arial the search panel's form asks for;
-#             strace for the tests that fail or kill the export at its renames)
+#             viewer and its widget tests included, libpq for its database login, a font to
+#             draw their text and Liberation Sans, metric-compatible with the Arial the search
+#             panel's form asks for; strace for the tests that fail or kill the export at its
+#             renames)
 #     display the desktop viewer's end-to-end test under a virtual X server, and its windows
 #             under a window manager (openbox; xprop from x11-utils reads its stacking)
 #     checks  the format check (clang-format)
+#     postgis the tests that read from a database: a PostgreSQL 15 server with PostGIS 3, whose
+#             clusters the tests make and start themselves (initdb and pg_ctl), and ogr2ogr
+#             (gdal-bin), which writes their tables; GDAL's library reads them with the
+#             PostgreSQL driver it is built with
 #     fuzz    the libFuzzer targets (clang and its fuzzer runtime)
 #     package the Debian package (cpack -G DEB, dpkg-shlibdeps) and its checks: lintian, the
 #             desktop entry and MIME types, the manual pages
@@ -19,7 +24,8 @@
 #             built from Debian's source packages, which are unpacked into VX_WINDOWS_SOURCES
 #             (default /usr/local/src/vx-windows); GoogleTest's sources come with its package.
 #             sqlite3, PROJ and GDAL are built from theirs for the target once per machine,
-#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh).
+#             into VX_WINDOWS_SOURCES/built (scripts/gdal-windows/build.sh). NSIS makes the
+#             installer, vxsearch-setup.exe (scripts/package-windows.sh).
 set -euo pipefail
 
 packages=()
@@ -27,11 +33,12 @@ windows=false
 for group in "${@:-build}"; do
   case "$group" in
     build)
-      packages+=(cmake ninja-build g++ libgdal-dev libgeos-dev libpugixml-dev nlohmann-json3-dev
-                 libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev qt6-base-dev
-                 fonts-dejavu-core fonts-liberation strace) ;;
+      packages+=(cmake ninja-build g++ libgdal-dev libgeos-dev libpq-dev libpugixml-dev
+                 nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
+                 qt6-base-dev fonts-dejavu-core fonts-liberation strace) ;;
     display) packages+=(xvfb xauth openbox x11-utils) ;;
     checks) packages+=(clang-format) ;;
+    postgis) packages+=(postgresql-15 postgresql-15-postgis-3 gdal-bin) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev file lintian desktop-file-utils shared-mime-info man-db) ;;
     windows)
@@ -40,9 +47,9 @@ for group in "${@:-build}"; do
       # database with the sqlite3 program.
       packages+=(tcl make sqlite3)
       packages+=(cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev wine
-                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth) ;;
-    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, fuzz, package,"\
-            "windows)" >&2
+                 wine32:i386 googletest nlohmann-json3-dev dpkg-dev xvfb xauth nsis) ;;
+    *) echo "install-deps.sh: unknown group '$group' (build, display, checks, postgis, fuzz,"\
+            "package, windows)" >&2
        exit 2 ;;
   esac
 done

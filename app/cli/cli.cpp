@@ -10,6 +10,7 @@
 
 #include "app/cli/eval_lines.h"
 #include "app/cli/output.h"
+#include "app/cli/panel_commands.h"
 #include "app/cli/script_runner.h"
 #include "app/cli/session.h"
 #include "app/options/command_line.h"
@@ -169,9 +170,9 @@ int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
         err << "vxsearch: " << *refused << '\n';
         return kExitUsage;
       }
-      const std::size_t before = session->FailureBoxes();
+      const std::size_t before = FailureBoxes(session->Ui());
       session->Panel().PerformMenuEntry_Click(o->perform->code);
-      if (session->FailureBoxes() > before) status = kExitPanelError;
+      if (FailureBoxes(session->Ui()) > before) status = kExitPanelError;
     }
     if (o->script) {
       std::ifstream file;

@@ -1,19 +1,13 @@
 #include "app/cli/row_clicks.h"
 
-#include <string>
-
-#include "platform/error.h"
+#include "app/script/back_end.h"
 
 namespace vx::cli {
 
 void ClickRowsOnly(VXSearch& panel, std::span<const std::int64_t> rows) {
   forms::ListView& table = panel.ListView1;
   for (const std::int64_t row : rows)
-    if (row < 1 || row > table.RowCount())
-      throw RuntimeError(err::kIndexOutOfBounds,
-                         "No row " + std::to_string(row) + " in a table of " +
-                             std::to_string(table.RowCount()) + " rows",
-                         std::string(kPanelErrorSource));
+    if (row < 1 || row > table.RowCount()) throw commands::NoSuchRow(row, table.RowCount());
   {
     forms::ListView::UpdateBatch batch(table);
     for (std::int64_t r = 1; r <= table.RowCount(); ++r)

@@ -40,13 +40,6 @@ for (const std::string& warning : loaded.warnings)
 host_->FitToData();
 }  // namespace vx::cli
 
-std::size_t Session::FailureBoxes() const {
-  std::size_t n = 0;
-  for (const HeadlessUi::Message& m : ui_.messages)
-    if ((m.buttons & 0xF) == kMsgOkOnly) ++n;
-  return n;
-}
-
 ItemId Session::FindLayer(const std::string& layer) const {
   return viewer::FindLayerGroup(host_->Tree(), layer);
 }

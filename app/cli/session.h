@@ -39,10 +39,6 @@ class Session {
   // the first top-level group. Throws SourceError when there is none or the item is no group.
   ItemId FindLayer(const std::string& layer) const;
 
-  // How many message boxes with an OK button only were shown so far: a handler that reports a
-  // failure (an action that did not complete) shows one.
-  std::size_t FailureBoxes() const;
-
   VXSearch& Panel() { return *panel_; }
   HeadlessUi& Ui() { return ui_; }
   viewer::ViewerHost& Host() { return *host_; }

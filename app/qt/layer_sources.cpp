@@ -5,6 +5,8 @@
 namespace vx::qt {
 
 void LayerSources::Add(std::span<const ItemId> added, const QString& path) {
+  // A source that is no file (a database) has no folder to start in.
+  if (!QFileInfo(path).isFile()) return;
   const QString file = QFileInfo(path).absoluteFilePath();
   for (const ItemId id : added)
     files_[id] = file;

@@ -13,7 +13,7 @@ namespace vx::qt {
 
 class LayerSources {
  public:
-  // The top-level items `added` came from file `path`.
+  // The top-level items `added` came from `path` (kept only when it is a file).
   void Add(std::span<const ItemId> added, const QString& path);
   // The file the top-level item holding `item` came from; empty when not known.
   QString FileOf(const viewer::ObjectTree& tree, ItemId item) const;

@@ -6,7 +6,9 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -25,6 +27,8 @@
 #include <utility>
 
 #include "app/qt/bundled_data.h"
+#include "app/qt/database_dialog.h"
+#include "app/qt/database_login.h"
 #include "app/qt/dock_layout.h"
 #include "app/qt/field_docks.h"
 #include "app/qt/identify_panel.h"
@@ -304,6 +308,7 @@ void MainWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   QAction* open = file->addAction(QStringLiteral("&Open..."), this, &MainWindow::OpenWithDialog);
   open->setShortcut(QKeySequence::Open);
+  file->addAction(QStringLiteral("&Database..."), this, &MainWindow::OpenDatabaseWithDialog);
   recentMenu_ = file->addMenu(QStringLiteral("Open &Recent"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
   FillRecentMenu();
@@ -705,7 +710,8 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
   progress.setWindowTitle(QStringLiteral("Loading"));
   // Wide enough for its title beside the program's name.
   progress.setMinimumWidth(420);
-  progress.setLabelText(QStringLiteral("Opening %1...").arg(QString::fromStdString(path)));
+  const QString source = QString::fromStdString(path);
+  progress.setLabelText(QStringLiteral("Opening %1...").arg(ShownSource(source)));
   progress.setCancelButtonText(QStringLiteral("Cancel"));
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(400);
@@ -732,7 +738,7 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
       ~Loading() { flag = false; }
     } loading(loading_);
     // A load is one step to undo; one that fails or is cancelled leaves none.
-    journal_->Begin("Open " + QFileInfo(QString::fromStdString(path)).fileName().toStdString());
+    journal_->Begin("Open " + RecentName(source).toStdString());
     try {
       viewer::LoadedSource loaded =
           LoadSource(host_.Tree(), path, choice, report, progressInterval_);
@@ -764,7 +770,7 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
   // What loaded but may not be what was meant (features left out, fields missing, an export
   // left unfinished beside the file) is said in a box once the load is done, and stays in the
   // status bar until the next message.
-  QStringList told(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
+  QStringList told(QStringLiteral("Opened %1").arg(ShownSource(source)));
   for (const std::string& warning : warnings)
     told.append(QString::fromStdString(warning));
   statusBar()->showMessage(told.join(QStringLiteral("; ")), warnings.empty() ? 5000 : 0);
@@ -780,10 +786,10 @@ std::vector<ItemId> MainWindow::Open(const std::string& path, const LoadChoice& 
     fitTreeOnLoad_ = false;
     ShareWidths(width());
   }
-  sources_.Add(added, QString::fromStdString(path));
+  sources_.Add(added, source);
   if (keepSettings_) {
-    AddRecentFile(*settings_, QString::fromStdString(path));
-    KeepLastFolder(*settings_, QString::fromStdString(path));
+    AddRecentFile(*settings_, source);
+    KeepLastFolder(*settings_, source);
     FillRecentMenu();
   }
   return added;
@@ -794,11 +800,11 @@ void MainWindow::FillRecentMenu() {
   const QStringList files = RecentFiles(*settings_);
   for (int i = 0; i < files.size(); ++i) {
     const QString& path = files[i];
-    QAction* a = recentMenu_->addAction(
-        QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(path).fileName()), this,
-        [this, path] { OpenFile(path); });
-    a->setToolTip(path);
-    a->setStatusTip(path);
+    QAction* a =
+        recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(RecentName(path)),
+                               this, [this, path] { OpenFile(path); });
+    a->setToolTip(ShownSource(path));
+    a->setStatusTip(ShownSource(path));
   }
   if (files.isEmpty()) recentMenu_->addAction(QStringLiteral("(none)"))->setEnabled(false);
   recentMenu_->addSeparator();
@@ -812,11 +818,54 @@ void MainWindow::FillRecentMenu() {
 }
 
 void MainWindow::OpenFile(const QString& path) {
+  const std::string source = path.toStdString();
+  const bool database = viewer::IsDatabaseSource(source);
+  LoadChoice choice;
+  if (database) {
+    const std::optional<std::string> password = AskDatabasePassword(source);
+    if (!password) return;
+    choice.password = *password;
+  }
   try {
-    const std::vector<ItemId> added = Open(path.toStdString(), {});
+    const std::vector<ItemId> added = Open(source, choice);
     if (!added.empty()) AssignLayer(FindLayer(host_.Tree(), {}, added));
   } catch (const SourceError&) {
-    ForgetRecentFile(*settings_, path);
+    // A database that cannot be reached now may be reached later: it stays in the list.
+    if (!database) ForgetRecentFile(*settings_, path);
+  } catch (const LoadCancelled&) {
+  }
+}
+
+std::optional<std::string> MainWindow::AskDatabasePassword(const std::string& source) {
+  ConnectionCheck check = CheckConnection(source, {});
+  std::string password;
+  // Asked while the server wants a password libpq has none for, or refuses the one typed; any
+  // other failure is the load's to report.
+  while (!check.connected && (check.needsPassword || !password.empty())) {
+    const QString reason = password.empty() ? QStringLiteral("The server asks for a password.")
+                                            : QString::fromStdString(check.message);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(
+        this, QStringLiteral("Database Password"),
+        QStringLiteral("%1\n\nPassword for %2:")
+            .arg(reason, QString::fromStdString(viewer::DatabaseSourceTitle(source))),
+        QLineEdit::Password, {}, &ok);
+    if (!ok) return std::nullopt;
+    password = typed.toStdString();
+    check = CheckConnection(source, password);
+  }
+  return password;
+}
+
+void MainWindow::OpenDatabaseWithDialog() {
+  DatabaseDialog dialog(this);
+  if (dialog.exec() != QDialog::Accepted || dialog.Table().empty()) return;
+  LoadChoice choice;
+  choice.password = dialog.Password();
+  try {
+    const std::vector<ItemId> added = Open(dialog.Source(), choice);
+    if (!added.empty()) AssignLayer(FindLayer(host_.Tree(), {}, added));
+  } catch (const SourceError&) {
   } catch (const LoadCancelled&) {
   }
 }

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,7 +60,8 @@ class MainWindow : public QMainWindow {
   // without a user).
   void SetKeepSettings(bool keep) { keepSettings_ = keep; }
   // Opens `path` as File > Open does (every layer, none annotated) and hands its first layer
-  // to the panel; a file that cannot be opened is reported and left out of Open Recent.
+  // to the panel; a file that cannot be opened is reported and left out of Open Recent. A
+  // database source asks for its password when the server wants one libpq does not have.
   void OpenFile(const QString& path);
   // Shows (kShowNormal) or puts out of the way (kShowMinimized) the search panel, as a pick
   // asks: docked beside the map it stays where it is; floating, it is hidden until the pick
@@ -145,6 +147,12 @@ class MainWindow : public QMainWindow {
   static ItemId ToItemId(const std::string& text);
   // File > Open.
   void OpenWithDialog();
+  // File > Database...: a table chosen in the database dialog, opened as a layer.
+  void OpenDatabaseWithDialog();
+  // The password to open database `source` with: empty when libpq logs in without one (or the
+  // failure is not about a password), else what the user typed when asked; nullopt when the
+  // user cancelled.
+  std::optional<std::string> AskDatabasePassword(const std::string& source);
   // Fills File > Open Recent from the settings.
   void FillRecentMenu();
   // Layer > Search Selected Layer.

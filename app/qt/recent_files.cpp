@@ -2,11 +2,21 @@
 
 #include <QFileInfo>
 
+#include "viewer/import/database_source.h"
+
 namespace vx::qt {
 
 namespace {
 const QString kKey = QStringLiteral("files/recent");
 const QString kFolderKey = QStringLiteral("files/lastFolder");
+
+// The entry kept for `path`.
+QString Entry(const QString& path) {
+  const std::string source = path.toStdString();
+  if (viewer::IsDatabaseSource(source))
+    return QString::fromStdString(viewer::WithoutPasswords(source));
+  return QFileInfo(path).absoluteFilePath();
+}
 }  // namespace
 
 QStringList RecentFiles(const QSettings& settings) {
@@ -14,7 +24,7 @@ QStringList RecentFiles(const QSettings& settings) {
 }
 
 void AddRecentFile(QSettings& settings, const QString& path) {
-  const QString file = QFileInfo(path).absoluteFilePath();
+  const QString file = Entry(path);
   QStringList files = RecentFiles(settings);
   files.removeAll(file);
   files.prepend(file);
@@ -29,7 +39,7 @@ void ForgetRecentFile(QSettings& settings, const QString& path) {
     return;
   }
   QStringList files = RecentFiles(settings);
-  files.removeAll(QFileInfo(path).absoluteFilePath());
+  files.removeAll(Entry(path));
   settings.setValue(kKey, files);
 }
 
@@ -38,7 +48,19 @@ QString LastFolder(const QSettings& settings) {
 }
 
 void KeepLastFolder(QSettings& settings, const QString& path) {
+  if (viewer::IsDatabaseSource(path.toStdString())) return;
   settings.setValue(kFolderKey, QFileInfo(path).absolutePath());
+}
+
+QString RecentName(const QString& path) {
+  const std::string source = path.toStdString();
+  if (viewer::IsDatabaseSource(source))
+    return QString::fromStdString(viewer::DatabaseSourceTitle(source));
+  return QFileInfo(path).fileName();
+}
+
+QString ShownSource(const QString& path) {
+  return QString::fromStdString(viewer::MaskPasswords(path.toStdString()));
 }
 
 }  // namespace vx::qt

@@ -14,6 +14,7 @@ viewer::LoadedSource LoadSource(viewer::ObjectTree& tree, const std::string& pat
   viewer::ImportOptions options;
   options.layerName = choice.layerName;
   options.annotateField = choice.annotateField;
+  options.password = choice.password;
   options.progress = std::move(progress);
   options.progressInterval = progressInterval;
   return viewer::LoadSource(tree, path, options);

@@ -28,6 +28,7 @@ class LoadCancelled : public std::runtime_error {
 struct LoadChoice {
   std::string layerName;                     // only this layer; empty: every layer
   std::optional<std::string> annotateField;  // build annotated layers labelled by this field
+  std::string password = {};  // a database's password (viewer::ImportOptions), never shown or kept
 };
 
 // Whether `path` is a scene file (see viewer::ReadSceneFile).

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/qt/bundled_data.h"
+#include "app/qt/recent_files.h"
 
 namespace vx::qt {
 
@@ -57,7 +58,7 @@ void StartPanel::Fill(const QString& sample, const QStringList& recent) {
   }
   for (int i = 0; i < std::min<int>(kStartRecentFiles, static_cast<int>(recent.size())); ++i) {
     const QString path = recent[i];
-    QPushButton* file = add(QFileInfo(path).fileName(), QStringLiteral("Recent%1").arg(i + 1));
+    QPushButton* file = add(RecentName(path), QStringLiteral("Recent%1").arg(i + 1));
     file->setFlat(true);
     file->setStyleSheet(QStringLiteral("text-align: left; padding: 2px 6px;"));
     file->setToolTip(path);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <set>
 
 #include <commctrl.h>
 
+#include "app/script/back_end.h"
+#include "app/script/runner.h"
 #include "app/win/screenshot.h"
 #include "control/perform_entries.h"
 #include "host/kx.h"
@@ -37,16 +40,6 @@ std::string Narrow(std::wstring_view text) {
 }
 
 }  // namespace
-
-std::wstring PerformCaption(std::string_view name) {
-  const PerformEntry* entry = FindPerformEntry(name);
-  return entry ? WideFromUtf8(entry->caption) : std::wstring();
-}
-
-void WriteError(std::ostream& err, const RuntimeError& error) {
-  err << "error " << error.number() << ": " << LineEscaped(error.description()) << " ("
-      << LineEscaped(error.source()) << ")\n";
-}
 
 HostProgram::HostProgram(const Options& options, std::ostream& out, std::ostream& err)
     : options_(options), out_(out), err_(err) {
@@ -137,18 +130,24 @@ HWND HostProgram::Window(std::string_view name) const {
 }
 
 void HostProgram::Click(std::string_view name) {
-  HWND window = Window(name);
+  HWND window = reader_->Find(name);
   wchar_t kind[32] = {};
-  GetClassNameW(window, kind, 32);
-  if (name == "SearchAttribute") {
-    const auto index = static_cast<int>(SendMessageW(window, LB_GETCURSEL, 0, 0));
-    if (index < 0) throw UsageError{"the field list has no entry selected to click"};
-    ClickEntry(index, false);
-    return;
+  if (window) GetClassNameW(window, kind, 32);
+  if (window && _wcsicmp(kind, L"ListBox") == 0) {
+    ClickEntry(static_cast<int>(SendMessageW(window, LB_GETCURSEL, 0, 0)), false);
+  } else if (window && _wcsicmp(kind, WC_LISTVIEWW) == 0) {
+    ClickBesideTheRows(true);
+  } else if (window && _wcsicmp(kind, L"Button") == 0) {
+    SendMessageW(window, BM_CLICK, 0, 0);
+    Pump();
+  } else {
+    throw UsageError{commands::NothingToClickNamed(name)};
   }
-  if (_wcsicmp(kind, L"Button") != 0)
-    throw UsageError{"nothing to click named \"" + std::string(name) + "\""};
-  SendMessageW(window, BM_CLICK, 0, 0);
+}
+
+void HostProgram::Notify(HWND control, UINT code) {
+  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+               reinterpret_cast<LPARAM>(control));
   Pump();
 }
 
@@ -166,52 +165,62 @@ void HostProgram::PostClick(HWND window, int x, int y, WPARAM keys, bool twice) 
 void HostProgram::ClickEntry(int index, bool twice) {
   HWND list = Window("SearchAttribute");
   const auto count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-  if (index < 0 || index >= count) Raise(err::kInvalidPropertyValue);
+  if (index < -1 || index >= count) Raise(err::kInvalidPropertyValue);
+  if (index < 0) {
+    // No entry to press: the list is left without a selection, and says so.
+    SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    return Notify(list, twice ? LBN_DBLCLK : LBN_SELCHANGE);
+  }
   SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
   RECT r{};
   SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
   PostClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2, 0, twice);
 }
 
-void HostProgram::ClickRows(const std::vector<int>& rows) {
+void HostProgram::ClickRows(std::span<const std::int64_t> rows) {
   const int count = reader_->RowCount();
-  for (const int row : rows)
-    if (row < 1 || row > count)
-      throw RuntimeError(
-          err::kIndexOutOfBounds,
-          "No row " + std::to_string(row) + " in a table of " + std::to_string(count) + " rows",
-          std::string(kPanelErrorSource));
+  for (const std::int64_t row : rows)
+    if (row < 1 || row > count) throw commands::NoSuchRow(row, count);
   HWND list = Window("ListView1");
-  std::set<int> done;
-  for (const int row : rows) {
+  std::set<std::int64_t> done;
+  for (const std::int64_t row : rows) {
     if (!done.insert(row).second) continue;
-    const RECT r = reader_->RowRectangle(row - 1);
+    const RECT r = reader_->RowRectangle(static_cast<int>(row - 1));
     // The first click selects its row alone, each further one adds its row (Ctrl).
     PostClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2,
               done.size() == 1 ? 0 : MK_CONTROL);
   }
-  if (rows.empty()) {
-    // A click beside every row: none stays selected.
-    RECT client;
-    GetClientRect(list, &client);
-    PostClick(list, client.right - 2, client.bottom - 2, 0);
-  }
+  // Without rows, a click beside every row: none stays selected.
+  if (rows.empty()) ClickBesideTheRows(false);
+}
+
+void HostProgram::ClickBesideTheRows(bool keep) {
+  HWND list = Window("ListView1");
+  RECT client;
+  GetClientRect(list, &client);
+  // The bottom right corner, below the last row or right of the last column when the table
+  // leaves room there; else the band of the column headers, which holds no row either.
+  LVHITTESTINFO hit{};
+  hit.pt = {client.right - 2, client.bottom - 2};
+  if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEM)) hit.pt.y = client.top + 1;
+  PostClick(list, hit.pt.x, hit.pt.y, keep ? MK_CONTROL : 0);
 }
 
 namespace {
 
-HWND EditBox(HWND window, std::string_view name) {
+// The window of text box `name` among the panel's windows that `reader` sees.
+HWND EditBox(const PanelReader& reader, std::string_view name) {
+  HWND window = reader.Find(name);
   wchar_t kind[32] = {};
-  GetClassNameW(window, kind, 32);
-  if (_wcsicmp(kind, L"Edit") != 0)
-    throw UsageError{"no text box named \"" + std::string(name) + "\""};
+  if (window) GetClassNameW(window, kind, 32);
+  if (!window || _wcsicmp(kind, L"Edit") != 0) throw UsageError{commands::NoTextBoxNamed(name)};
   return window;
 }
 
 }  // namespace
 
 void HostProgram::Type(std::string_view name, std::string_view text) {
-  HWND box = EditBox(Window(name), name);
+  HWND box = EditBox(*reader_, name);
   DWORD start = 0, end = 0;
   SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   SendMessageW(box, EM_SETSEL, end, end);
@@ -220,13 +229,13 @@ void HostProgram::Type(std::string_view name, std::string_view text) {
 }
 
 void HostProgram::SetText(std::string_view name, std::string_view text) {
-  HWND box = EditBox(Window(name), name);
+  HWND box = EditBox(*reader_, name);
   SetWindowTextW(box, WideFromUtf8(text).c_str());
   Pump();
 }
 
 void HostProgram::Key(std::string_view name, int code) {
-  HWND box = EditBox(Window(name), name);
+  HWND box = EditBox(*reader_, name);
   SendMessageW(box, WM_CHAR, static_cast<WPARAM>(code), 1);
   Pump();
 }
@@ -246,19 +255,41 @@ void HostProgram::ResizePanel(int width, int height) {
 }
 
 void HostProgram::View(int width, int height) {
-  if (width < 1 || height < 1)
-    throw UsageError{"the map view needs a width and a height of at least 1"};
   map_->SetViewSize({width, height});
   Pump();
 }
 
+namespace {
+
+// Whether pixel (x, y) fits the 16-bit coordinates of a mouse message.
+bool FitsAMessage(int x, int y) {
+  constexpr int low = std::numeric_limits<short>::min(), high = std::numeric_limits<short>::max();
+  return x >= low && x <= high && y >= low && y <= high;
+}
+
+}  // namespace
+
+void HostProgram::CallViewer(HRESULT hr) {
+  if (FAILED(hr)) {
+    WriteError(err_, win::ErrorOfCall(hr, app_.get(), IID_IKXApplication, "Kestrane"));
+    viewerFailed_ = true;
+  }
+}
+
 void HostProgram::Mouse(int x, int y) {
+  if (!FitsAMessage(x, y)) return CallViewer(app_->SetMousePosition(x, y));
   PostMessageW(map_->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   Pump();
 }
 
 void HostProgram::Press(bool left, int x, int y) {
   HWND map = map_->Window();
+  if (!FitsAMessage(x, y)) {
+    CallViewer(app_->SetMousePosition(x, y));
+    CallViewer(left ? app_->LeftButtonDown(x, y) : app_->RightButtonDown(x, y));
+    InvalidateRect(map, nullptr, FALSE);
+    return Pump();
+  }
   const LPARAM at = MAKELPARAM(x, y);
   PostMessageW(map, WM_MOUSEMOVE, 0, at);
   PostMessageW(map, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, left ? MK_LBUTTON : MK_RBUTTON, at);
@@ -305,8 +336,7 @@ int HostProgram::Run() {
       const std::wstring caption = WideFromUtf8(options_.perform->caption);
       // An action reports its failures in a message box (OK only); the run then fails too.
       const std::size_t before = robot_.FailureBoxes();
-      if (!Perform(caption))
-        throw UsageError{"the Perform menu's \"" + Narrow(caption) + "\" cannot be chosen now"};
+      if (!Perform(caption)) throw UsageError{UnavailablePerformEntry(options_.perform->caption)};
       if (robot_.FailureBoxes() > before) status = kExitPanelError;
     }
     if (options_.script) {
@@ -323,8 +353,11 @@ int HostProgram::Run() {
       if (!RunScript(*script)) status = kExitPanelError;
     }
     if (options_.screenshot) Screenshot(*options_.screenshot);
+  } catch (const commands::ScriptUsageError& e) {
+    err_ << "vxhost: " << e.what() << '\n';
+    return kExitUsage;
   } catch (const UsageError& e) {
-    err_ << "vxhost: " << e.message << '\n';
+    err_ << "vxhost: " << e.what() << '\n';
     return kExitUsage;
   } catch (const RuntimeError& e) {
     WriteError(err_, e);
@@ -380,47 +413,58 @@ void HostProgram::PrintDialogs() {
   }
 }
 
-void HostProgram::Print(std::string_view what) {
+void HostProgram::Print(const commands::Print& print) {
+  using commands::Printed;
   const auto host = [this](HRESULT hr, win::Bstr& text) {
     win::Check(hr, app_.get(), IID_IKXApplication, "Kestrane");
     return text.Utf8();
   };
-  if (what == "table") return reader_->WriteTable(out_);
-  if (what == "fields") return reader_->WriteFields(out_);
-  if (what == "rects") return reader_->WriteRectangles(out_);
-  if (what == "state") return PrintState();
-  if (what == "menus") return PrintMenus();
-  if (what == "boxes") return PrintBoxes();
-  if (what == "dialogs") return PrintDialogs();
-  if (what == "count") {
-    out_ << PanelReader::Text(Window("FoundObjects")) << '\n';
-    return;
-  }
-  if (what == "query") {
-    out_ << LineEscaped(PanelReader::Text(Window("Query"))) << '\n';
-    return;
-  }
-  if (what == "tree") {
-    win::Bstr text;
-    out_ << host(app_->TreeText(text.put()), text);
-    return;
-  }
-  if (what == "edit") {
-    win::Bstr text;
-    const std::string ids = host(app_->EditSetText(text.put()), text);
-    std::size_t start = 0;
-    while (start < ids.size()) {
-      const std::size_t comma = std::min(ids.find(',', start), ids.size());
-      out_ << ids.substr(start, comma - start) << '\n';
-      start = comma + 1;
+  switch (print.what) {
+    case Printed::kTable:
+      return reader_->WriteTable(out_);
+    case Printed::kFields:
+      return reader_->WriteFields(out_);
+    case Printed::kRects:
+      return reader_->WriteRectangles(out_);
+    case Printed::kState:
+      return PrintState();
+    case Printed::kMenus:
+      return PrintMenus();
+    case Printed::kBoxes:
+      return PrintBoxes();
+    case Printed::kDialogs:
+      return PrintDialogs();
+    case Printed::kCount:
+      out_ << PanelReader::Text(Window("FoundObjects")) << '\n';
+      return;
+    case Printed::kQuery:
+      out_ << LineEscaped(PanelReader::Text(Window("Query"))) << '\n';
+      return;
+    case Printed::kTree: {
+      win::Bstr text;
+      out_ << host(app_->TreeText(text.put()), text);
+      return;
     }
-    return;
+    case Printed::kEdit: {
+      win::Bstr text;
+      const std::string ids = host(app_->EditSetText(text.put()), text);
+      std::size_t start = 0;
+      while (start < ids.size()) {
+        const std::size_t comma = std::min(ids.find(',', start), ids.size());
+        out_ << ids.substr(start, comma - start) << '\n';
+        start = comma + 1;
+      }
+      return;
+    }
+    case Printed::kControl:
+      break;
   }
-  HWND window = reader_->Find(what);
+  // Any text box's text or label's caption.
+  HWND window = reader_->Find(print.name);
   wchar_t kind[32] = {};
   if (window) GetClassNameW(window, kind, 32);
   if (!window || (_wcsicmp(kind, L"Edit") != 0 && _wcsicmp(kind, L"Static") != 0))
-    throw UsageError{"nothing to print named \"" + std::string(what) + "\""};
+    throw UsageError{commands::NothingToPrintNamed(print.name)};
   out_ << LineEscaped(PanelReader::Text(window)) << '\n';
 }
 

@@ -9,13 +9,18 @@
 // Linux vxsearch where they apply, it prints what vxsearch prints.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/options/common_options.h"
+#include "app/script/command.h"
+#include "app/script/parser.h"
+#include "app/script/runner.h"
 #include "app/win/control_site.h"
 #include "app/win/map_window.h"
 #include "app/win/panel_reader.h"
@@ -34,10 +39,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSource = 3;
 inline constexpr int kExitOutput = 4;  // the interface log cannot be written
 
-// A script line that cannot be run (exit status 2).
-struct UsageError {
-  std::string message;
-};
+// A request that cannot be carried out as it is written (exit status 2): a name in a script
+// line that names nothing of the panel's, a Perform entry the menu does not offer now.
+using UsageError = commands::MalformedLine;
 // A layer the scene does not hold.
 struct LayerError {
   std::string message;
@@ -69,12 +73,16 @@ class HostProgram {
   void AssignLayer(const std::string& name);
   // The window of the control named `name`; a UsageError when there is none.
   HWND Window(std::string_view name) const;
-  // Clicks button `name` (BM_CLICK) and what it opens is answered.
+  // Clicks button `name` (BM_CLICK), the field list's selected entry ("SearchAttribute") or
+  // the result table beside its rows with Ctrl held, which keeps the selection ("ListView1");
+  // what it opens is answered.
   void Click(std::string_view name);
-  // Clicks entry `index` of the field list, or double-clicks the selected entry.
+  // Clicks entry `index` of the field list (-1: none is selected, and the list tells the panel
+  // so), or double-clicks the selected entry.
   void ClickEntry(int index, bool twice);
-  // A user's clicks that leave exactly `rows` (1-based) selected in the result table.
-  void ClickRows(const std::vector<int>& rows);
+  // A user's clicks that leave exactly `rows` (1-based) selected in the result table; a row
+  // outside the table raises error 35600 before any row changes.
+  void ClickRows(std::span<const std::int64_t> rows);
   // Types `text` at the caret of box `name`, replaces its text, or presses key `code` in it.
   void Type(std::string_view name, std::string_view text);
   void SetText(std::string_view name, std::string_view text);
@@ -84,15 +92,18 @@ class HostProgram {
   bool Perform(const std::wstring& caption);
   // Sizes the panel's window to `width` x `height` twips.
   void ResizePanel(int width, int height);
-  // The map window: its size, the cursor moved, a left or right press, frames.
+  // The map window: its size, the cursor moved, a left or right press, frames. A pixel that a
+  // mouse message cannot carry (beyond 16 bits) goes to the viewer as the window passes it on.
   void View(int width, int height);
   void Mouse(int x, int y);
   void Press(bool left, int x, int y);
   void Frames(int n);
   // Writes a picture of both windows.
   void Screenshot(const std::string& path);
-  // Prints what `what` names (see Print in script.cpp).
-  void Print(std::string_view what);
+  // Prints what `print` asks for: the panel's table, fields, query, count or a control's text,
+  // the viewer's tree, edit set and state with the panel window's, and what the windows showed
+  // (rectangles, menus, boxes, dialogs).
+  void Print(const commands::Print& what);
   // Runs the script at `path`; false when a line failed.
   bool RunScript(std::istream& script);
 
@@ -107,6 +118,14 @@ class HostProgram {
   void Pump();
   // Posts a mouse button press and release at client point (x, y) of `window` and handles them.
   void PostClick(HWND window, int x, int y, WPARAM keys, bool twice = false);
+  // Posts a click on the result table where no row lies (Ctrl held when `keep`: the selection
+  // stays), which the table passes to the panel as its click.
+  void ClickBesideTheRows(bool keep);
+  // Sends the panel the notification `code` of its child window `control`, as the window sends
+  // it after a user's action.
+  void Notify(HWND control, UINT code);
+  // Calls the viewer as the map window does: a failure is printed and fails the script line.
+  void CallViewer(HRESULT hr);
   void PrintState();
   void PrintMenus();
   void PrintBoxes();
@@ -125,10 +144,7 @@ class HostProgram {
   bool viewerFailed_ = false;
 };
 
-// The caption of the Perform menu's entry named `name` (kPerformEntries), as the menu shows
-// it; empty for an unknown name.
-std::wstring PerformCaption(std::string_view name);
 // Writes a run-time error as vxsearch does: "error NUMBER: DESCRIPTION (SOURCE)".
-void WriteError(std::ostream& err, const RuntimeError& error);
+using commands::WriteError;
 
 }  // namespace vx::host

@@ -1,9 +1,9 @@
-// vxhost's script: one command a line, as vxsearch's (blanks around a line dropped, "#" starts
-// a comment), each done through the panel's windows and the map window.
-#include <charconv>
+// vxhost's back end of the script language (app/script): each command done through the
+// panel's windows and the map window, as a user would do it.
 #include <istream>
 
-#include "app/cli/script_words.h"
+#include "app/script/back_end.h"
+#include "app/script/runner.h"
 #include "app/win/host_program.h"
 #include "platform/win/text.h"
 
@@ -11,118 +11,61 @@ namespace vx::host {
 
 namespace {
 
-using cli::NextWord;
-using cli::ScriptCommand;
+class HostCommands : public commands::BackEnd {
+ public:
+  explicit HostCommands(HostProgram& program) : p_(program) {}
 
-int Number(std::string_view text) {
-  int n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-    throw UsageError{"\"" + std::string(text) + "\" is not a whole number"};
-  return n;
-}
-
-std::pair<int, int> Pair(std::string_view args) {
-  const int a = Number(NextWord(args));
-  return {a, Number(args)};
-}
-
-void RunLine(HostProgram& p, std::string_view name, std::string_view args) {
-  if (name == "layer") {
-    p.AssignLayer(std::string(args));
-  } else if (name == "type") {
-    const std::string_view box = NextWord(args);
-    p.Type(box, args);
-  } else if (name == "set") {
-    const std::string_view box = NextWord(args);
-    p.SetText(box, args);
-  } else if (name == "select") {
-    if (NextWord(args) != "SearchAttribute") throw UsageError{"select takes SearchAttribute"};
-    p.ClickEntry(Number(args), false);
-  } else if (name == "click") {
-    p.Click(args);
-  } else if (name == "dblclick") {
-    if (args != "SearchAttribute") throw UsageError{"dblclick takes SearchAttribute"};
-    HWND list = p.Window("SearchAttribute");
-    const auto index = static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0));
-    if (index < 0) throw UsageError{"the field list has no entry selected to double-click"};
-    p.ClickEntry(index, true);
-  } else if (name == "key") {
-    const std::string_view box = NextWord(args);
-    p.Key(box, Number(args));
-  } else if (name == "resize") {
-    const auto [w, h] = Pair(args);
-    p.ResizePanel(w, h);
-  } else if (name == "view") {
-    const auto [w, h] = Pair(args);
-    p.View(w, h);
-  } else if (name == "mouse") {
-    const auto [x, y] = Pair(args);
-    p.Mouse(x, y);
-  } else if (name == "lbutton" || name == "rbutton") {
-    const auto [x, y] = Pair(args);
-    p.Press(name == "lbutton", x, y);
-  } else if (name == "frame") {
-    const int n = args.empty() ? 1 : Number(args);
-    if (n < 1) throw UsageError{"the number of frames must be at least 1"};
-    p.Frames(n);
-  } else if (name == "answer") {
-    if (args != "yes" && args != "no") throw UsageError{"answer yes or no"};
-    p.Robot().answers.push_back(args == "yes");
-  } else if (name == "rows") {
-    std::vector<int> rows;
-    while (!args.empty()) {
-      const auto comma = args.find(',');
-      rows.push_back(Number(args.substr(0, comma)));
-      args = comma == std::string_view::npos ? std::string_view{} : args.substr(comma + 1);
+  void Do(const commands::Layer& c) override {
+    try {
+      p_.AssignLayer(c.layer);
+    } catch (const LayerError& e) {
+      throw commands::LineFailure(e.message);
     }
-    p.ClickRows(rows);
-  } else if (name == "perform") {
-    const std::wstring caption = PerformCaption(args);
-    if (caption.empty()) throw UsageError{"no Perform entry named \"" + std::string(args) + "\""};
-    const std::size_t before = p.Robot().FailureBoxes();
-    if (!p.Perform(caption))
-      throw UsageError{"the Perform menu's \"" + Utf8FromWide(caption) + "\" cannot be chosen now"};
-    // An action reports its failures in a message box, as with --perform.
-    if (p.Robot().FailureBoxes() > before) throw false;
-  } else if (name == "output") {
-    if (args.empty()) throw UsageError{"output takes a path or cancel"};
-    p.Robot().savePaths.push_back(args == "cancel" ? std::wstring() : WideFromUtf8(args));
-  } else if (name == "print") {
-    p.Print(args);
-  } else if (name == "screenshot") {
-    if (args.empty()) throw UsageError{"screenshot takes a file"};
-    p.Screenshot(std::string(args));
-  } else {
-    throw UsageError{"unknown command \"" + std::string(name) + "\""};
   }
-}
+  void Do(const commands::Type& c) override { p_.Type(c.box, c.text); }
+  void Do(const commands::Set& c) override { p_.SetText(c.box, c.text); }
+  void Do(const commands::Select& c) override { p_.ClickEntry(c.index, false); }
+  void Do(const commands::Click& c) override { p_.Click(c.name); }
+  void Do(const commands::DblClick&) override {
+    HWND list = p_.Window("SearchAttribute");
+    p_.ClickEntry(static_cast<int>(SendMessageW(list, LB_GETCURSEL, 0, 0)), true);
+  }
+  void Do(const commands::Key& c) override { p_.Key(c.box, c.code); }
+  void Do(const commands::Resize& c) override { p_.ResizePanel(c.width, c.height); }
+  void Do(const commands::Answer& c) override { p_.Robot().answers.push_back(c.yes); }
+  void Do(const commands::Rows& c) override { p_.ClickRows(c.rows); }
+  void Do(const commands::Perform& c) override {
+    const std::size_t before = p_.Robot().FailureBoxes();
+    if (!p_.Perform(WideFromUtf8(c.entry->caption)))
+      throw commands::MalformedLine(UnavailablePerformEntry(c.entry->caption));
+    // An action reports its failures in a message box, as with --perform.
+    failed_ = p_.Robot().FailureBoxes() > before;
+  }
+  void Do(const commands::Output& c) override {
+    p_.Robot().savePaths.push_back(c.path ? WideFromUtf8(*c.path) : std::wstring());
+  }
+  void Do(const commands::View& c) override { p_.View(c.width, c.height); }
+  void Do(const commands::Mouse& c) override { p_.Mouse(c.x, c.y); }
+  void Do(const commands::Press& c) override { p_.Press(c.left, c.x, c.y); }
+  void Do(const commands::Frame& c) override { p_.Frames(c.count); }
+  void Do(const commands::Print& c) override { p_.Print(c); }
+  void Do(const commands::Screenshot& c) override { p_.Screenshot(c.path); }
+
+  bool TakeFailure() override {
+    const bool viewer = p_.TakeViewerFailure();
+    return std::exchange(failed_, false) || viewer;
+  }
+
+ private:
+  HostProgram& p_;
+  bool failed_ = false;  // the last line's action reported a failure in a message box
+};
 
 }  // namespace
 
 bool HostProgram::RunScript(std::istream& script) {
-  bool ok = true;
-  std::string line;
-  for (int number = 1; std::getline(script, line); ++number) {
-    std::string_view rest = ScriptCommand(line);
-    if (rest.empty()) continue;
-    const std::string_view name = NextWord(rest);
-    try {
-      RunLine(*this, name, rest);
-    } catch (const RuntimeError& e) {
-      WriteError(err_, e);
-      ok = false;
-    } catch (const LayerError& e) {
-      err_ << "vxhost: script line " << number << ": " << e.message << '\n';
-      ok = false;
-    } catch (const UsageError& e) {
-      throw UsageError{"script line " + std::to_string(number) + ": " + e.message};
-    } catch (bool) {
-      ok = false;
-    }
-    if (TakeViewerFailure()) ok = false;
-  }
-  return ok;
+  HostCommands commands(*this);
+  return commands::RunScript(commands, script, err_, "vxhost");
 }
 
 }  // namespace vx::host

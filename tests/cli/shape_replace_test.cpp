@@ -3,11 +3,7 @@
 // old one or the new one, never a mix or nothing; what a failed undo could not put back is kept
 // and named; and the next export to the path, the recovery on its own, or the program opening
 // the shapefile finishes the undo, so that the program reads the old shapefile whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -18,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "viewer/export/shapefile_stage.h"
-
-extern char** environ;
 
 namespace vx::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vx::testing::ReadWhole;
 using vx::testing::TempFolder;
 
 // The system call of every rename a replacement makes (one that never replaces what is there),
@@ -36,15 +32,10 @@ constexpr std::string_view kRename = "renameat2";
 // The files of a folder by name, with their contents (staging folders left out).
 using Snapshot = std::map<std::string, std::string>;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 Snapshot Take(const fs::path& folder) {
   Snapshot files;
   for (const auto& e : fs::directory_iterator(folder))
-    if (e.is_regular_file()) files[e.path().filename().string()] = ReadAll(e.path());
+    if (e.is_regular_file()) files[e.path().filename().string()] = ReadWhole(e.path());
   return files;
 }
 
@@ -68,23 +59,10 @@ std::string Trace() {
   return "trace=" + std::string(kRename);
 }
 
-struct Result {
-  int status = -1;  // the exit status, or 128 + the signal that ended the program
-  std::string out;  // its standard output
-  std::string err;  // its standard error
-};
+using Result = vx::testing::ProgramRun;
 
 // Runs `args` with standard output and error in files of `scratch`.
 Result Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
-  const std::string out = (scratch / "stdout").string(), err = (scratch / "stderr").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
   // The leak checker of a sanitizer build cannot work under a tracer: off for strace's runs.
   const bool traced = args[0] == "strace";
   std::vector<std::string> environment;
@@ -96,22 +74,7 @@ Result Spawn(const std::vector<std::string>& args, const fs::path& scratch) {
       environment.emplace_back(*e);
   }
   if (traced) environment.push_back(sanitizer + "detect_leaks=0");
-  std::vector<char*> envp;
-  for (std::string& e : environment)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  Result result;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return result;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadAll(out);
-  result.err = ReadAll(err);
-  return result;
+  return vx::testing::RunProgram(args, scratch, &environment);
 }
 
 class ShapeReplaceTest : public ::testing::Test {
@@ -143,10 +106,10 @@ class ShapeReplaceTest : public ::testing::Test {
   // The old shapefile's files are all there, in the folder or in a staging folder.
   void ExpectNothingOldLost(const fs::path& folder, const Snapshot& old) {
     for (const auto& [name, text] : old) {
-      bool found = fs::exists(folder / name) && ReadAll(folder / name) == text;
+      bool found = fs::exists(folder / name) && ReadWhole(folder / name) == text;
       for (const fs::path& staging : Stagings(folder))
         found = found ||
-                (fs::exists(staging / "old" / name) && ReadAll(staging / "old" / name) == text);
+                (fs::exists(staging / "old" / name) && ReadWhole(staging / "old" / name) == text);
       EXPECT_TRUE(found) << name << " is lost";
     }
   }

@@ -81,6 +81,26 @@ TEST_F(QueryTest, SelectsExactlyTheMatchingRows) {
     EXPECT_EQ(Run(c.query), c.selected) << c.query;
 }
 
+// Text tests ignore case as the platform's VBScript maps it, on every build: all scripts, but
+// not the mappings that do not come back (İ to i, ẞ to ß, ǅ to ǆ).
+TEST_F(QueryTest, TextTestsIgnoreCaseAsThePlatformsScriptMapsIt) {
+  layer = Tree().AddGroup(0, "Cities");
+  for (const char* city : {"İstanbul", "STRAẞE", "ǅemal", "ÉCOLE"})
+    Add(city, city, "1", "", 0, 0);
+  Assign(layer);
+  struct Case {
+    const char* query;
+    Flags selected;
+  } cases[] = {
+      {"[City] #EQUALS# 'istanbul'", {false, false, false, false}},
+      {"[City] #EQUALS# 'İSTANBUL'", {true, false, false, false}},
+      {"[City] #CONTAINS# 'ß' OR [City] #STARTS# 'ǆ'", {false, false, false, false}},
+      {"[City] #CONTAINS# 'straẞe' OR [City] #EQUALS# 'école'", {false, true, false, true}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Run(c.query), c.selected) << c.query;
+}
+
 TEST_F(QueryTest, ARunUpdatesTheStateAndTheCountUnderTheBusyConvention) {
   LoadCities();
   host->Faults().EnableCallLog(true);

@@ -46,7 +46,16 @@ TEST(Text, CaseMappingAsBasicDoes) {
       {"ÉtÉ", "été", "ÉTÉ"},
       {"ΑΒΓ", "αβγ", "ΑΒΓ"},
       {"straße", "straße", "STRAßE"},  // ß has no one-unit upper case
+      {"Ǆǆ Ⱥⱥ", "ǆǆ ⱥⱥ", "ǄǄ ȺȺ"},     // Ⱥ's lower case takes three bytes for two
+      // What the platform's VBScript leaves as it is: a mapping that does not come back.
+      {"İstanbul", "İstanbul", "İSTANBUL"},
+      {"ıi", "ıi", "ıI"},
+      {"ẞ", "ẞ", "ẞ"},
+      {"ǅ", "ǅ", "ǅ"},
+      {"µς", "µς", "µς"},
+      {"\u212A\u2126", "\u212A\u2126", "\u212A\u2126"},  // Kelvin, Ohm
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"𐐀𐐨", "𐐀𐐨", "𐐀𐐨"},  // letters outside the BMP keep their case
       {"a\x80", "a\xEF\xBF\xBD", "A\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) {

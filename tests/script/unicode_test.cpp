@@ -33,6 +33,9 @@ TEST(Unicode, CaseMappingCoversAllLetters) {
       {"strcomp(\"\xC3\x89T\xC3\x89\",\"\xC3\xA9t\xC3\xA9\",1)", "Integer 0"},
       {"strcomp(\"\xC3\x89T\xC3\x89\",\"\xC3\xA9t\xC3\xA9\")", "Integer -1"},
       {"replace(\"\xC3\x89t\xC3\xA9\",\"\xC3\xA9\",\"e\",1,-1,1)", "String ete"},
+      // U+0130 has no lower case in the platform's VBScript, nor U+01C5 either case.
+      {"instr(1,\"\xC4\xB0stanbul\",\"i\",1)", "Long 0"},
+      {"lcase(\"\xC7\x85\") & ucase(\"\xC7\x85\xC7\x86\")", "String \xC7\x85\xC7\x85\xC7\x84"},
   });
 }
 

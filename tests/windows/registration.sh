@@ -8,14 +8,11 @@ set -euo pipefail
 ocx=$1 clsid=$2 libid=$3 iid=$4 diid=$5
 progid=DIVuravoduvaVidiz.VXSearch
 failures=0
+. "$(dirname "$0")/registry.sh"
 
-# query KEY [VALUE-NAME]: the value's data (the default value when no name), or nothing.
-query() {
-  local args=("HKCR\\$1")
-  if [ $# -gt 1 ]; then args+=(/v "$2"); else args+=(/ve); fi
-  wine reg query "${args[@]}" 2>/dev/null | tr -d '\r' | awk -F'    ' 'NF>=4 {print $4}' || true
-}
-exists() { wine reg query "HKCR\\$1" >/dev/null 2>&1; }
+# query KEY [VALUE-NAME] and exists KEY: reg_value and reg_exists under HKCR.
+query() { reg_value "HKCR\\$1" "${@:2}"; }
+exists() { reg_exists "HKCR\\$1"; }
 expect() {  # expect KEY NAME VALUE (NAME "" for the default value)
   local got
   if [ -n "$2" ]; then got="$(query "$1" "$2")"; else got="$(query "$1")"; fi

@@ -8,7 +8,8 @@
 #                                           CMD sees the prefix's C: drive as $WINE_C
 set -euo pipefail
 
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder is off: a shortcut a test makes stays in the prefix, out of the desktop's menus.
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mode=$1 template=$(realpath -m "$2")
 shift 2
 

@@ -1,5 +1,7 @@
 #include "viewer/import/gdal_errors.h"
 
+#include "viewer/import/database_source.h"
+
 namespace vx::viewer {
 
 ErrorCapture::ErrorCapture() {
@@ -14,7 +16,8 @@ void CPL_STDCALL ErrorCapture::Handle(CPLErr kind, CPLErrorNum, const char* mess
   auto* self = static_cast<ErrorCapture*>(CPLGetErrorHandlerUserData());
   if (!self || kind < CE_Failure) return;
   self->failed_ = true;
-  self->message_ = message ? message : "";
+  // GDAL's text may quote the source it was given, a database's password and all.
+  self->message_ = MaskPasswords(message ? message : "");
   // One line for the user.
   for (char& c : self->message_) {
     if (c == '\n' || c == '\r') c = ' ';

@@ -21,7 +21,7 @@ class ErrorCapture {
   void Clear() { failed_ = false; }
   // Whether a failure was reported since the last Clear.
   bool Failed() const { return failed_; }
-  // The text of the last failure, on one line; empty when there was none.
+  // The text of the last failure, on one line, its passwords masked; empty when there was none.
   const std::string& Message() const { return message_; }
   // ": <message>" of the last failure, or empty when there was none.
   std::string Detail() const { return message_.empty() ? std::string() : ": " + message_; }

@@ -15,6 +15,8 @@
 
 #include "platform/text.h"
 #include "viewer/import/csv_cells.h"
+#include "viewer/import/database_key_order.h"
+#include "viewer/import/database_source.h"
 #include "viewer/import/dbf_texts.h"
 #include "viewer/import/gdal_axes.h"
 #include "viewer/import/gdal_errors.h"
@@ -64,20 +66,33 @@ bool HasWideWholeNumbers(GDALDataset& dataset) {
   return false;
 }
 
-// Opens `path` as a vector dataset; CSV files are opened again with the coordinate options. A
-// shapefile with wide number fields without decimals is opened again with GDAL looking at their
-// values, so that a column of 64-bit integers reads as one; `declared` then receives the types
-// of the first opening, for the fields GDAL changed.
-GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
-                                 DeclaredTypes* declared = nullptr) {
+// Opens `path` as a vector dataset, a database with `password` when one is given; CSV files are
+// opened again with the coordinate options. A shapefile with wide number fields without
+// decimals is opened again with GDAL looking at their values, so that a column of 64-bit
+// integers reads as one; `declared` then receives the types of the first opening, for the
+// fields GDAL changed. A source that is no file is GDAL's to open; one that no driver knows is
+// reported as a missing file.
+GDALDatasetUniquePtr OpenDataset(const std::string& path, const std::string& password,
+                                 ErrorCapture& errors, DeclaredTypes* declared = nullptr) {
   constexpr unsigned kFlags = GDAL_OF_VECTOR | GDAL_OF_READONLY;
-  GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), kFlags));
+  GDALDatasetUniquePtr dataset;
+  if (!password.empty() && IsDatabaseSource(path)) {
+    constexpr const char* kPostgresOnly[] = {"PostgreSQL", nullptr};
+    const std::string option = "PASSWORD=" + password;
+    const char* options[] = {option.c_str(), nullptr};
+    dataset.reset(GDALDataset::Open(path.c_str(), kFlags, kPostgresOnly, options));
+  } else {
+    dataset.reset(GDALDataset::Open(path.c_str(), kFlags));
+  }
   if (!dataset) {
     std::error_code ec;
-    if (!path.starts_with("/vsi") && !std::filesystem::exists(path, ec)) {
-      throw DatasetError("Cannot open '" + path + "': no such file");
+    if (!IsDatabaseSource(path) && !path.starts_with("/vsi") &&
+        !std::filesystem::exists(path, ec) &&
+        !GDALIdentifyDriverEx(path.c_str(), GDAL_OF_VECTOR, nullptr, nullptr)) {
+      throw DatasetError("Cannot open '" + MaskPasswords(path) + "': no such file");
     }
-    throw DatasetError("Cannot open '" + path + "' as a vector dataset" + errors.Detail());
+    throw DatasetError("Cannot open '" + MaskPasswords(path) + "' as a vector dataset" +
+                       errors.Detail());
   }
   if (GDALDriver* driver = dataset->GetDriver();
       driver && std::string_view(driver->GetDescription()) == "CSV") {
@@ -85,7 +100,8 @@ GDALDatasetUniquePtr OpenDataset(const std::string& path, ErrorCapture& errors,
     constexpr const char* kCsvOnly[] = {"CSV", nullptr};
     dataset.reset(GDALDataset::Open(path.c_str(), kFlags, kCsvOnly, kCsvOpenOptions));
     if (!dataset) {
-      throw DatasetError("Cannot open '" + path + "' as a CSV table" + errors.Detail());
+      throw DatasetError("Cannot open '" + MaskPasswords(path) + "' as a CSV table" +
+                         errors.Detail());
     }
   } else if (declared && driver && std::string_view(driver->GetDescription()) == "ESRI Shapefile" &&
              HasWideWholeNumbers(*dataset)) {
@@ -132,15 +148,16 @@ using StoredTables = std::map<std::string, std::unique_ptr<DbfTexts>, std::less<
 // replacement of it is undone first, and exports to its folder wait while GDAL opens its files
 // (viewer/staging/replace_recovery.h), which it then reads through. `notices` receives the
 // staging folders found and left; `stored`, when given, the tables of its layers with reals,
-// opened with GDAL's files.
-GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
-                                  std::vector<std::string>& notices,
+// opened with GDAL's files. A database is opened with `password` (when given).
+GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, const std::string& password,
+                                  ErrorCapture& errors, std::vector<std::string>& notices,
                                   DeclaredTypes* declared = nullptr,
                                   StoredTables* stored = nullptr) {
+  if (IsDatabaseSource(path)) return OpenDataset(path, password, errors, declared);
   try {
     const ShapefileReading reading(path);
     notices = reading.Notices();
-    GDALDatasetUniquePtr dataset = OpenDataset(path, errors, declared);
+    GDALDatasetUniquePtr dataset = OpenDataset(path, password, errors, declared);
     if (stored && IsShapefile(*dataset)) {
       const CPLStringList files(dataset->GetFileList());
       for (OGRLayer* layer : dataset->GetLayers()) {
@@ -155,7 +172,7 @@ GDALDatasetUniquePtr OpenAsOneSet(const std::string& path, ErrorCapture& errors,
     }
     return dataset;
   } catch (const UnfinishedReplacement& e) {
-    throw DatasetError("Cannot open '" + path + "': " + e.what());
+    throw DatasetError("Cannot open '" + MaskPasswords(path) + "': " + e.what());
   }
 }
 
@@ -235,6 +252,8 @@ void DescribeSrs(const OGRSpatialReference* layerSrs, LayerBaseInfo& info) {
 // Everything about one source layer that the load needs before reading its features.
 struct LayerPlan {
   OGRLayer* layer = nullptr;           // the source layer (owned by the dataset)
+  OGRLayer* rows = nullptr;            // where its features are read: itself or `ordered`
+  ResultLayer ordered;                 // a database table's rows in key order; null for others
   std::string name;                    // its name
   std::vector<AttributeField> fields;  // element names, codes and widths
   LayerBaseInfo info;                  // the "LayerBaseInfo" schema
@@ -251,6 +270,7 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
                     bool csv, const DeclaredTypes& declared, std::unique_ptr<DbfTexts> stored) {
   LayerPlan plan;
   plan.layer = layer;
+  plan.rows = layer;
   plan.name = layer->GetName();
   OGRFeatureDefn* defn = layer->GetLayerDefn();
   const int fieldCount = defn->GetFieldCount();
@@ -296,9 +316,9 @@ LayerPlan PlanLayer(OGRLayer* layer, const ImportOptions& options, const std::st
   if (options.annotateField) {
     plan.labelField = defn->GetFieldIndex(options.annotateField->c_str());
     if (plan.labelField < 0) {
-      throw DatasetError(
-          "No field '" + *options.annotateField + "' in layer '" + plan.name + "' of '" + path +
-          "' (fields: " + JoinNames(names, [](const std::string& n) { return n; }) + ")");
+      throw DatasetError("No field '" + *options.annotateField + "' in layer '" + plan.name +
+                         "' of '" + MaskPasswords(path) + "' (fields: " +
+                         JoinNames(names, [](const std::string& n) { return n; }) + ")");
     }
   }
   const GIntBig count = layer->GetFeatureCount(FALSE);
@@ -336,7 +356,7 @@ class LayerLoader {
       tree_.SetClientData(result.featureGroup, kLayerBaseInfoKey, baseInfo);
     }
 
-    OGRLayer& layer = *plan_.layer;
+    OGRLayer& layer = *plan_.rows;
     if (!plan_.cells && !plan_.stored && options_.typedBatches) {
       if (const std::unique_ptr<LayerBatches> batches = LayerBatches::Open(
               layer, {layout_, plan_.swapXY, annotated ? plan_.labelField : -1})) {
@@ -596,19 +616,26 @@ class LayerLoader {
 
 }  // namespace
 
-std::vector<DatasetLayer> ListDatasetLayers(const std::string& path) {
+DatasetError::DatasetError(const std::string& message)
+    : std::runtime_error(MaskPasswords(message)) {}
+
+std::vector<DatasetLayer> ListDatasetLayers(const std::string& path, const std::string& password) {
   RegisterDrivers();
   ErrorCapture errors;
   std::vector<std::string> notices;
-  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices);
+  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, password, errors, notices);
+  // A database counts a table's rows by reading them all: its layers' counts are left unknown.
+  const bool database = IsDatabaseSource(path);
   std::vector<DatasetLayer> layers;
   for (OGRLayer* layer : dataset->GetLayers()) {
     DatasetLayer info{layer->GetName(), {}, std::nullopt};
     OGRFeatureDefn* defn = layer->GetLayerDefn();
     for (int i = 0; i < defn->GetFieldCount(); ++i)
       info.fields.emplace_back(defn->GetFieldDefn(i)->GetNameRef());
-    const GIntBig count = layer->GetFeatureCount(FALSE);
-    if (count >= 0) info.features = count;
+    if (!database) {
+      const GIntBig count = layer->GetFeatureCount(FALSE);
+      if (count >= 0) info.features = count;
+    }
     layers.push_back(std::move(info));
   }
   return layers;
@@ -621,14 +648,15 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   DeclaredTypes declared;
   std::vector<std::string> notices;
   StoredTables stored;
-  GDALDatasetUniquePtr dataset = OpenAsOneSet(path, errors, notices, &declared, &stored);
+  GDALDatasetUniquePtr dataset =
+      OpenAsOneSet(path, options.password, errors, notices, &declared, &stored);
 
   std::vector<OGRLayer*> layers;
   if (!options.layerName.empty()) {
     OGRLayer* layer = dataset->GetLayerByName(options.layerName.c_str());
     if (!layer) {
       throw DatasetError(
-          "No layer '" + options.layerName + "' in '" + path + "' (layers: " +
+          "No layer '" + options.layerName + "' in '" + MaskPasswords(path) + "' (layers: " +
           JoinNames(dataset->GetLayers(), [](OGRLayer* l) { return std::string(l->GetName()); }) +
           ")");
     }
@@ -643,10 +671,17 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   const bool csv = driver && std::string_view(driver->GetDescription()) == "CSV";
   std::vector<LayerPlan> plans;
   plans.reserve(layers.size());
+  std::vector<std::string> orderWarnings;
   for (OGRLayer* layer : layers) {
     const auto table = stored.find(layer->GetName());
     plans.push_back(PlanLayer(layer, options, path, csv, declared,
                               table != stored.end() ? std::move(table->second) : nullptr));
+    KeyOrderedRows ordered = ReadInKeyOrder(*dataset, *layer);
+    if (ordered.rows) {
+      plans.back().ordered = std::move(ordered.rows);
+      plans.back().rows = plans.back().ordered.get();
+    }
+    if (!ordered.warning.empty()) orderWarnings.push_back(std::move(ordered.warning));
   }
   std::optional<std::int64_t> total = 0;
   for (const LayerPlan& plan : plans) {
@@ -662,6 +697,8 @@ ImportResult ImportDataset(ObjectTree& tree, const std::string& path,
   ImportResult result;
   result.warnings = std::move(notices);
   for (std::string& warning : MissingDbfWarnings(*dataset, layers))
+    result.warnings.push_back(std::move(warning));
+  for (std::string& warning : orderWarnings)
     result.warnings.push_back(std::move(warning));
   try {
     for (LayerPlan& plan : plans) {

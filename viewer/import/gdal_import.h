@@ -44,10 +44,11 @@
 namespace vx::viewer {
 
 // A dataset that cannot be loaded: missing file, unknown format, unknown layer or label field,
-// a read error. The text is one line meant for the user.
+// a read error. The text is one line meant for the user, with any password in it masked
+// (viewer/database_source.h), wherever it came from.
 class DatasetError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DatasetError(const std::string& message);
 };
 
 // Progress of a load: features loaded so far, and the total over all loaded layers when every
@@ -64,6 +65,10 @@ struct ImportOptions {
   // feature reads give (viewer/gdal_import_batches.h), else feature by feature; false: always
   // feature by feature. Either way the tree ends up the same.
   bool typedBatches = true;
+  // The password of a database source (viewer/database_source.h), handed to GDAL apart from
+  // the source's text so that no message or record of the source holds it; empty: libpq finds
+  // one itself (a service file, ~/.pgpass) or the server asks for none.
+  std::string password;
 };
 
 // One loaded layer.
@@ -90,10 +95,14 @@ struct DatasetLayer {
 };
 
 // The layers of the dataset at `path`, opened (and a shapefile's replacement undone) as
-// ImportDataset opens it. Throws DatasetError.
-std::vector<DatasetLayer> ListDatasetLayers(const std::string& path);
+// ImportDataset opens it, a database's with `password` (see ImportOptions). Throws
+// DatasetError.
+std::vector<DatasetLayer> ListDatasetLayers(const std::string& path,
+                                            const std::string& password = {});
 
-// Loads the dataset at `path` into `tree` (as new top-level groups). Throws DatasetError; on an
+// Loads the dataset at `path` into `tree` (as new top-level groups): a file, or any other
+// source GDAL opens, such as a database's connection string (a PostgreSQL table's rows in the
+// order of its primary key, viewer/database_key_order.h). Throws DatasetError; on an
 // error the groups added by this call are removed again, so the tree is left as it was. A
 // shapefile is read as one set of files: an interrupted replacement of it by an export of the
 // user's is undone first, and exports to its folder wait while its files are opened

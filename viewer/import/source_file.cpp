@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "viewer/import/database_source.h"
 #include "viewer/import/scene_file.h"
 #include "viewer/staging/replace_recovery.h"
 
@@ -23,17 +24,21 @@ std::optional<std::string> ReadSceneFile(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
+SourceError::SourceError(const std::string& message) : std::runtime_error(MaskPasswords(message)) {}
+
 LoadedSource LoadSource(ObjectTree& tree, const std::string& path, const ImportOptions& options) {
+  const bool database = IsDatabaseSource(path);
   // A shapefile that an interrupted export moved aside is put back before it is looked for.
-  try {
-    const ShapefileReading putBack(path);
-  } catch (const UnfinishedReplacement& e) {
-    throw SourceError("Cannot open '" + path + "': " + e.what());
+  if (!database) {
+    try {
+      const ShapefileReading putBack(path);
+    } catch (const UnfinishedReplacement& e) {
+      throw SourceError("Cannot open '" + path + "': " + e.what());
+    }
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) throw SourceError(path + ": no such file");
+  // What is no file (a missing one is told so) is GDAL's to open.
   LoadedSource loaded;
-  if (const auto text = ReadSceneFile(path)) {
+  if (const auto text = database ? std::nullopt : ReadSceneFile(path)) {
     const ItemId last = tree.LastId();
     try {
       LoadScene(tree, *text, std::filesystem::path(path).filename().string());

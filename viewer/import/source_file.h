@@ -16,10 +16,10 @@
 namespace vx::viewer {
 
 // A source that cannot be opened or a layer that is not there; the text is one line for the
-// user.
+// user, with any password in it masked (viewer/database_source.h).
 class SourceError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit SourceError(const std::string& message);
 };
 
 // The text of `path` when it is a scene file: a .json file whose top level is an object with
@@ -32,9 +32,10 @@ struct LoadedSource {
   std::vector<std::string> warnings;  // the import's warnings, one line each
 };
 
-// Loads `path` into `tree`. `options` apply to datasets (scene files ignore them); whatever its
-// progress callback throws stops the load, leaving the tree as it was. Throws SourceError for a
-// source that cannot be read.
+// Loads `path` into `tree`: an existing file, or any other source GDAL opens (a database's
+// connection string, viewer/database_source.h). `options` apply to datasets (scene files ignore
+// them); whatever its progress callback throws stops the load, leaving the tree as it was.
+// Throws SourceError for a source that cannot be read.
 LoadedSource LoadSource(ObjectTree& tree, const std::string& path, const ImportOptions& options);
 
 // The layer group `layer` names: a number is an item ID, anything else a group name; empty is

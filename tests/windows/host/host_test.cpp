@@ -28,6 +28,7 @@
 #include "platform/win/text.h"
 #include "platform/win/twips.h"
 #include "platform/win/win32.h"
+#include "tests/windows/child_process.h"
 #include "tests/windows/test_arguments.h"
 #include "viewer/win/view_colors.h"
 
@@ -35,6 +36,8 @@ namespace vx {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::Scratch;
 using testing::TestArguments;
 
 const std::string& Argument(std::size_t i) {
@@ -52,58 +55,6 @@ fs::path ScreenshotFolder() {
 }
 fs::path ControlLibrary() {
   return WideFromUtf8(Argument(3));
-}
-
-// A folder of its own for one test, removed with what it holds.
-class Scratch {
- public:
-  Scratch() {
-    wchar_t base[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, base);
-    path_ = fs::path(base) / (L"vxhost-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++count_));
-    fs::create_directories(path_);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  // Writes `text` to file `name` here and returns its path.
-  fs::path Write(const std::wstring& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-    return path_ / name;
-  }
-
- private:
-  static inline int count_ = 0;
-  fs::path path_;
-};
-
-// `argument` quoted for a command line as the C run-time splits it.
-std::wstring Quoted(const std::wstring& argument) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : argument) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(c);
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
-  s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
-  return s;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -173,42 +124,11 @@ struct HostRun {
 // Runs vxhost.exe with `arguments` alone, in `scratch`.
 HostRun RunCommand(const Scratch& scratch, const std::vector<std::wstring>& arguments,
                    const std::string* input = nullptr) {
-  std::wstring command = Quoted(VxHost().wstring());
-  for (const std::wstring& a : arguments)
-    command += L" " + Quoted(a);
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  const fs::path outPath = scratch.path() / L"stdout.txt", errPath = scratch.path() / L"stderr.txt";
-  HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           0, nullptr);
-  HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  HANDLE in = nullptr;
-  if (input) {
-    const fs::path inPath = scratch.Write(L"stdin.txt", *input);
-    in = CreateFileW(inPath.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0,
-                     nullptr);
-  }
-  startup.hStdInput = input ? in : GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
+  const testing::ChildRun child = testing::RunChild(VxHost(), arguments, scratch.path(), input);
   HostRun run;
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      scratch.path().c_str(), &startup, &process);
-  CloseHandle(out);
-  CloseHandle(err);
-  if (in) CloseHandle(in);
-  EXPECT_TRUE(started) << Utf8FromWide(command);
-  if (!started) return run;
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &run.status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  for (auto [path, lines] : {std::pair{outPath, &run.out}, std::pair{errPath, &run.err}}) {
-    *lines = Split(ReadFile(path), '\n');
+  run.status = child.status;
+  for (auto [text, lines] : {std::pair{&child.out, &run.out}, std::pair{&child.err, &run.err}}) {
+    *lines = Split(*text, '\n');
     if (!lines->empty() && lines->back().empty()) lines->pop_back();
   }
   return run;
